@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: the native unit tests, the same with
+# AddressSanitizer and UndefinedBehaviorSanitizer, short fuzzing runs, and the
+# Windows tests under Wine in a private Xvfb.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh || exit 1
+
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+passed=0
+failed=0
+
+# Runs ctest on a preset and adds its counts to the totals.
+run_ctest() {
+    local preset=$1
+    shift
+    echo "== tests: $preset"
+    "$@" ctest --preset "$preset" 2>&1 | tee "$log"
+    local line
+    line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+    if [ -z "$line" ]; then
+        echo "== $preset: ctest reported no result"
+        failed=$((failed + 1))
+        return
+    fi
+    local bad total
+    bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
+    total=$(sed -E 's/.*failed out of ([0-9]+).*/\1/' <<<"$line")
+    passed=$((passed + total - bad))
+    failed=$((failed + bad))
+}
+
+build() {
+    local preset=$1
+    echo "== build: $preset"
+    cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset"
+}
+
+for preset in native native-asan fuzz windows; do
+    if ! build "$preset"; then
+        echo "== build of $preset failed"
+        failed=$((failed + 1))
+    fi
+done
+
+run_ctest native
+run_ctest native-asan
+run_ctest fuzz
+run_ctest windows scripts/wine-session.sh
+
+echo
+echo "total: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,230 @@
+#include "app/ini_file.h"
+
+#include "app/integer_syntax.h"
+#include "base/errors.h"
+#include "base/messages.h"
+#include "platform/files.h"
+
+namespace scankeys {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string LowerAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// Trims blanks; positions are kept relative to the whole text.
+void Trim(std::string_view text, std::size_t& begin, std::size_t& end) {
+    while (begin < end && IsBlank(text[begin])) ++begin;
+    while (end > begin && IsBlank(text[end - 1])) --end;
+}
+
+// One line of an INI text. Neither CR, LF, "=", "[" nor ";" can be the second
+// byte of a Shift_JIS character, so a byte scan finds them safely.
+struct IniLine {
+    enum Kind { kBlank, kComment, kSection, kKey, kOther } kind = kBlank;
+    std::size_t begin = 0, end = 0;        // content, without the line end
+    std::size_t next = 0;                  // where the next line starts
+    std::string_view name;                 // section or key name, trimmed
+    std::size_t equals = 0;                // kKey: position of "="
+    std::size_t valueBegin = 0, valueEnd = 0;  // kKey: value, trimmed
+};
+
+IniLine ReadLine(std::string_view text, std::size_t at) {
+    IniLine line;
+    line.begin = at;
+    std::size_t end = at;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+    line.end = end;
+    line.next = end;
+    if (line.next < text.size()) {
+        if (text[line.next] == '\r' && line.next + 1 < text.size() && text[line.next + 1] == '\n') ++line.next;
+        ++line.next;
+    }
+    std::size_t b = at, e = end;
+    Trim(text, b, e);
+    if (b == e) return line;
+    if (text[b] == ';') {
+        line.kind = IniLine::kComment;
+    } else if (text[b] == '[') {
+        line.kind = IniLine::kSection;
+        std::size_t nb = b + 1, ne = text.find(']', nb);
+        if (ne == std::string_view::npos || ne > e) ne = e;
+        Trim(text, nb, ne);
+        line.name = text.substr(nb, ne - nb);
+    } else {
+        const std::size_t eq = text.find('=', b);
+        if (eq == std::string_view::npos || eq >= e) {
+            line.kind = IniLine::kOther;
+            return line;
+        }
+        line.kind = IniLine::kKey;
+        std::size_t kb = b, ke = eq;
+        Trim(text, kb, ke);
+        line.name = text.substr(kb, ke - kb);
+        line.equals = eq;
+        line.valueBegin = eq + 1;
+        line.valueEnd = e;
+        Trim(text, line.valueBegin, line.valueEnd);
+    }
+    return line;
+}
+
+std::string_view DetectLineEnd(std::string_view text) {
+    const auto at = text.find_first_of("\r\n");
+    if (at == std::string_view::npos) return "\r\n";
+    if (text[at] == '\n') return "\n";
+    return (at + 1 < text.size() && text[at + 1] == '\n') ? std::string_view("\r\n") : std::string_view("\r");
+}
+
+void WriteIniText(const std::string& path, std::string_view section, std::string_view key,
+                  std::string_view value) {
+    std::string old;
+    if (auto bytes = ReadFileBytes(path)) {
+        old = std::move(*bytes);
+    } else if (FileExists(path)) {
+        // Present but unreadable: rewriting it from nothing would lose it.
+        throw Exception(messages::CannotWrite(path));
+    }
+    if (!ReplaceFileBytes(path, SetIniValue(old, section, key, value)))
+        throw Exception(messages::CannotWrite(path));
+}
+
+}  // namespace
+
+IniDocument IniDocument::Parse(std::string bytes) {
+    IniDocument doc;
+    doc.bytes_ = std::move(bytes);
+    const std::string_view text = doc.bytes_;
+    Keys* current = nullptr;  // null outside a section, or in a repeated one
+    for (std::size_t at = 0; at < text.size();) {
+        const IniLine line = ReadLine(text, at);
+        at = line.next;
+        if (line.kind == IniLine::kSection) {
+            auto [it, inserted] = doc.sections_.try_emplace(LowerAscii(line.name));
+            current = inserted ? &it->second : nullptr;
+        } else if (line.kind == IniLine::kKey && current) {
+            std::size_t b = line.valueBegin, e = line.valueEnd;
+            if (e - b >= 2 && (text[b] == '"' || text[b] == '\'') && text[e - 1] == text[b]) {
+                ++b;
+                --e;
+            }
+            current->try_emplace(LowerAscii(line.name), Span{b, std::min(e - b, kMaxIniValue)});
+        }
+    }
+    return doc;
+}
+
+IniDocument IniDocument::Load(const std::string& path) {
+    auto bytes = ReadFileBytes(path);
+    return Parse(bytes ? std::move(*bytes) : std::string());
+}
+
+std::optional<std::string> IniDocument::Find(std::string_view section, std::string_view key) const {
+    const auto s = sections_.find(LowerAscii(section));
+    if (s == sections_.end()) return std::nullopt;
+    const auto k = s->second.find(LowerAscii(key));
+    if (k == s->second.end()) return std::nullopt;
+    return bytes_.substr(k->second.offset, k->second.length);
+}
+
+std::string IniDocument::ReadString(std::string_view section, std::string_view key,
+                                    const std::string& def) const {
+    auto value = Find(section, key);
+    return value ? std::move(*value) : def.substr(0, kMaxIniValue);
+}
+
+std::int32_t IniDocument::ReadInteger(std::string_view section, std::string_view key,
+                                      std::int32_t def) const {
+    std::string value = ReadString(section, key, "");
+    if (value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X')) value.replace(0, 2, "$");
+    return TryParseInteger(value).value_or(def);
+}
+
+bool IniDocument::ReadBool(std::string_view section, std::string_view key, bool def) const {
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+std::string ReadIniString(const std::string& path, std::string_view section, std::string_view key,
+                          const std::string& def) {
+    return IniDocument::Load(path).ReadString(section, key, def);
+}
+
+std::int32_t ReadIniInteger(const std::string& path, std::string_view section, std::string_view key,
+                            std::int32_t def) {
+    return IniDocument::Load(path).ReadInteger(section, key, def);
+}
+
+bool ReadIniBool(const std::string& path, std::string_view section, std::string_view key, bool def) {
+    return IniDocument::Load(path).ReadBool(section, key, def);
+}
+
+void WriteIniInteger(const std::string& path, std::string_view section, std::string_view key,
+                     std::int32_t value) {
+    WriteIniText(path, section, key, std::to_string(value));
+}
+
+void WriteIniBool(const std::string& path, std::string_view section, std::string_view key, bool value) {
+    WriteIniText(path, section, key, value ? "1" : "0");
+}
+
+std::string SetIniValue(std::string_view text, std::string_view section, std::string_view key,
+                        std::string_view value) {
+    const std::string_view eol = DetectLineEnd(text);
+    bool inSection = false, sectionSeen = false;
+    std::size_t insertAt = std::string_view::npos;  // after the section's last non-blank line
+    for (std::size_t at = 0; at < text.size();) {
+        const IniLine line = ReadLine(text, at);
+        at = line.next;
+        if (line.kind == IniLine::kSection) {
+            if (inSection) break;  // the first section of the name has ended
+            inSection = !sectionSeen && EqualsIgnoringAsciiCase(line.name, section);
+            if (inSection) {
+                sectionSeen = true;
+                insertAt = line.end;
+            }
+        } else if (inSection && line.kind == IniLine::kKey && EqualsIgnoringAsciiCase(line.name, key)) {
+            std::string out(text.substr(0, line.equals + 1));
+            out += value;
+            out += text.substr(line.end);
+            return out;
+        } else if (inSection && line.kind != IniLine::kBlank) {
+            insertAt = line.end;
+        }
+    }
+    std::string entry;
+    if (!sectionSeen) {
+        std::string out(text);
+        if (!out.empty() && out.back() != '\r' && out.back() != '\n') out += eol;
+        out.append("[").append(section).append("]").append(eol);
+        out.append(key).append("=").append(value).append(eol);
+        return out;
+    }
+    // Insert right after the line end of the section's last non-blank line.
+    std::string out(text.substr(0, insertAt));
+    out += eol;
+    out.append(key).append("=").append(value);
+    if (insertAt < text.size()) {
+        out += text.substr(insertAt);  // starts with that line's own line end
+    } else {
+        out += eol;
+    }
+    return out;
+}
+
+}  // namespace scankeys

@@ -1,0 +1,24 @@
+#pragma once
+// The program's own texts, as Shift_JIS bytes. The source holds them as UTF-8;
+// each is converted once, on first use.
+
+#include <string>
+
+namespace scankeys::messages {
+
+std::string NotAnInteger(const std::string& text);        // 'text' は整数ではありません
+std::string CannotWrite(const std::string& path);         // path に書き込めません
+std::string ListIndexOutOfBounds(int index);              // リストのインデックスが範囲を超えています (index)
+std::string InvalidComponentName(const std::string& name);
+std::string DuplicateComponentName(const std::string& name);
+const std::string& AlreadyRunning();                      // scankeysはすでに起動されています
+const std::string& CannotLaunch();
+const std::string& LaunchTimeout();
+const std::string& SomeError();
+const std::string& NoTimer();
+
+// What the error display shows for a message: a full stop is added when the
+// last character (its lead byte, for a double-byte one) sorts after ".".
+std::string ForErrorDisplay(const std::string& message);
+
+}  // namespace scankeys::messages

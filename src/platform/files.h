@@ -1,0 +1,23 @@
+#pragma once
+// Whole-file access by path. Paths are Shift_JIS text, as everywhere in the
+// program; each platform converts them to its own file-name encoding.
+
+#include <optional>
+#include <string>
+
+namespace scankeys {
+
+// The file's bytes, or nothing when it does not exist or cannot be read.
+std::optional<std::string> ReadFileBytes(const std::string& path);
+
+// Whether anything exists at path, readable or not.
+bool FileExists(const std::string& path);
+
+// Replaces the file's contents (creating it when missing) so that a crash at
+// any moment leaves either the old or the new file: the bytes go to a
+// temporary file in the same folder, which then is renamed over the old one.
+// An existing file that may not be opened for writing is left untouched.
+// Returns false, with the old file intact, when the write is refused.
+[[nodiscard]] bool ReplaceFileBytes(const std::string& path, const std::string& bytes);
+
+}  // namespace scankeys

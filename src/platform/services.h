@@ -1,0 +1,91 @@
+#pragma once
+// The operating-system services that the program uses, behind one interface,
+// so that the core never includes an OS header and a test can record and
+// script every call. One method per system call; texts are Shift_JIS.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace scankeys {
+
+// Opaque operating-system handles; 0 means none.
+using WindowHandle = std::uintptr_t;  // HWND
+using KernelHandle = std::uintptr_t;  // HANDLE
+
+struct JoystickInfo {
+    std::uint32_t xPos = 0, yPos = 0, zPos = 0;
+    std::uint32_t buttons = 0;  // bit kJoyButton1 is the switch
+};
+
+struct ScreenPoint {
+    int x = 0, y = 0;
+};
+
+struct ProcessStart {
+    KernelHandle process = 0;
+    KernelHandle thread = 0;
+    std::uint32_t processId = 0;
+};
+
+// The published values of the calls below.
+constexpr unsigned kJoyErrNoError = 0;
+constexpr std::uint32_t kJoyButton1 = 1;
+constexpr std::uint32_t kKeyEventKeyUp = 2;
+constexpr std::uint32_t kMouseLeftDown = 0x0002, kMouseLeftUp = 0x0004;
+constexpr std::uint32_t kMouseRightDown = 0x0008, kMouseRightUp = 0x0010;
+constexpr std::uint32_t kMouseMiddleDown = 0x0020, kMouseMiddleUp = 0x0040;
+constexpr unsigned kWmSysCommand = 0x0112;
+constexpr std::uintptr_t kScMinimize = 0xF020, kScRestore = 0xF120, kScClose = 0xF060;
+constexpr std::uint32_t kWaitTimeout = 0x102, kWaitFailed = 0xFFFFFFFF;
+constexpr std::uint8_t kVkShift = 0x10, kVkControl = 0x11, kVkMenu = 0x12;
+
+class Services {
+public:
+    virtual ~Services() = default;
+
+    // CreateMutex (default security, not owned) of a system-wide name; 0 when
+    // no handle comes back. alreadyExisted: the name existed before the call.
+    virtual KernelHandle CreateNamedMutex(const std::string& name, bool& alreadyExisted) = 0;
+    // ReleaseMutex; the handle stays open. The result is of no use to anyone.
+    virtual void ReleaseMutex(KernelHandle mutex) = 0;
+
+    // joyGetPos: kJoyErrNoError when the joystick answers, with its state in info.
+    virtual unsigned JoyGetPos(unsigned joystickId, JoystickInfo& info) = 0;
+    // Beep: returns when the tone has ended.
+    virtual void Beep(std::uint32_t frequency, std::uint32_t durationMs) = 0;
+
+    // keybd_event with scan code 0, flags 0 (down) or kKeyEventKeyUp, extra 0.
+    virtual void KeybdEvent(std::uint8_t virtualKey, std::uint32_t flags) = 0;
+    // mouse_event with one button flag and zero distances, wheel data and extra.
+    virtual void MouseEvent(std::uint32_t flags) = 0;
+    // GetCursorPos: false when the position cannot be read.
+    virtual bool GetCursorPos(ScreenPoint& position) = 0;
+    virtual void SetCursorPos(int x, int y) = 0;
+
+    // SendMessage: returns when the window has handled the message.
+    virtual std::intptr_t SendMessage(WindowHandle window, unsigned message,
+                                      std::uintptr_t wParam, std::intptr_t lParam) = 0;
+    virtual WindowHandle GetForegroundWindow() = 0;
+
+    // CreateProcess with no application name, the command line as given, no
+    // inheritance, flags 0, this program's environment and current directory,
+    // and a start-up record without flags. False when the call fails.
+    virtual bool CreateProcess(const std::string& commandLine, ProcessStart& started) = 0;
+    // WaitForInputIdle: 0 idle, kWaitTimeout, or kWaitFailed.
+    virtual std::uint32_t WaitForInputIdle(KernelHandle process, std::uint32_t timeoutMs) = 0;
+    virtual void CloseHandle(KernelHandle handle) = 0;
+
+    // EnumWindows: visit is called for each top-level window, in the system's
+    // order, until it returns false.
+    virtual void EnumWindows(const std::function<bool(WindowHandle)>& visit) = 0;
+    // GetWindowThreadProcessId: the identifier of the process that owns the window.
+    virtual std::uint32_t GetWindowProcessId(WindowHandle window) = 0;
+    virtual bool IsWindowVisible(WindowHandle window) = 0;
+
+    // ShellExecute with no owner, "open", the file, no parameters, the
+    // working directory and SW_SHOWNORMAL; returns the shell's result.
+    virtual std::intptr_t ShellOpen(const std::string& file, const std::string& directory) = 0;
+};
+
+}  // namespace scankeys

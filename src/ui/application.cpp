@@ -1,0 +1,47 @@
+#include "ui/application.h"
+
+#include "base/errors.h"
+#include "base/messages.h"
+#include "ui/forms.h"
+
+namespace scankeys::ui {
+namespace {
+Application* instance = nullptr;
+}
+
+Application::Application(Backend& backend, std::string titleSjis) : backend_(backend), title_(std::move(titleSjis)) {
+    instance = this;
+}
+
+Application::~Application() {
+    if (instance == this) instance = nullptr;
+}
+
+Application* Application::Instance() { return instance; }
+
+void Application::Run() {
+    if (terminated_) return;
+    if (mainForm_) mainForm_->Show();
+    backend_.Run();
+}
+
+void Application::Terminate() {
+    terminated_ = true;
+    backend_.Terminate();
+}
+
+void Application::ShowException(std::exception_ptr error) {
+    std::string message;
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception& e) {
+        message = e.Message();
+    } catch (const std::exception& e) {
+        message = e.what();
+    } catch (...) {
+        message = messages::SomeError();
+    }
+    backend_.ShowError(title_, messages::ForErrorDisplay(message));
+}
+
+}  // namespace scankeys::ui

@@ -1,0 +1,46 @@
+#pragma once
+// The application object: the backend in use, the main form, the message
+// loop and the error display. One exists while the program (or a test) runs.
+
+#include <exception>
+#include <string>
+
+#include "ui/backend.h"
+
+namespace scankeys::ui {
+
+class Form;
+
+class Application {
+public:
+    Application(Backend& backend, std::string titleSjis);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // The live application, or null (then controls get no native windows).
+    static Application* Instance();
+
+    Backend& GetBackend() const { return backend_; }
+    const std::string& Title() const { return title_; }
+    Form* MainForm() const { return mainForm_; }
+    void SetMainForm(Form* form) { mainForm_ = form; }
+
+    // Shows the main form and handles messages until the application ends.
+    void Run();
+    void ProcessMessages() { backend_.ProcessMessages(); }
+    std::uintptr_t Handle() { return backend_.ApplicationHandle(); }
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+    // The error display for an error caught at a dispatch point.
+    void ShowException(std::exception_ptr error);
+
+private:
+    Backend& backend_;
+    std::string title_;
+    Form* mainForm_ = nullptr;
+    bool terminated_ = false;
+};
+
+}  // namespace scankeys::ui

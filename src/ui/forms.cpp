@@ -1,0 +1,94 @@
+#include "ui/forms.h"
+
+#include "ui/application.h"
+
+namespace scankeys::ui {
+
+Form::Form(Component* owner) : WinControl(owner) {
+    SetVisible(false);  // shown when the message loop starts
+    CreatePeer();
+}
+
+Form::~Form() {
+    Application* app = Application::Instance();
+    if (app && app->MainForm() == this) app->SetMainForm(nullptr);
+}
+
+void Form::Show() { SetVisible(true); }
+
+void Form::Close() {
+    if (onClose) onClose();  // may raise: the form then stays as it is
+    closed_ = true;
+    Application* app = Application::Instance();
+    if (app && app->MainForm() == this) {
+        app->Terminate();
+    } else {
+        SetVisible(false);
+    }
+}
+
+int PageControl::PageCount() const {
+    int count = 0;
+    for (Control* c : Controls())
+        if (dynamic_cast<TabSheet*>(c)) ++count;
+    return count;
+}
+
+TabSheet* PageControl::Page(int index) const {
+    for (Control* c : Controls())
+        if (auto* page = dynamic_cast<TabSheet*>(c); page && index-- == 0) return page;
+    return nullptr;
+}
+
+int PageControl::IndexOf(const TabSheet* page) const {
+    int index = 0;
+    for (Control* c : Controls()) {
+        if (c == page) return index;
+        if (dynamic_cast<TabSheet*>(c)) ++index;
+    }
+    return -1;
+}
+
+void PageControl::SetActivePage(TabSheet* page) {
+    if (page && page->GetPageControl() != this) return;
+    if (page == activePage_) return;
+    activePage_ = page;
+    Changed(Change::kActivePage);
+}
+
+void PageControl::NativeActivePageChanged(TabSheet* page) {
+    activePage_ = page;  // the window shows it already
+}
+
+TabSheet* PageControl::FindNextPage(const TabSheet* current, bool goForward) const {
+    const int count = PageCount();
+    if (count == 0) return nullptr;
+    int index = IndexOf(current);
+    if (index < 0) index = goForward ? count - 1 : 0;
+    index = goForward ? (index + 1) % count : (index + count - 1) % count;
+    return Page(index);
+}
+
+void PageControl::ChildAdded(Control& child) {
+    WinControl::ChildAdded(child);
+    if (auto* page = dynamic_cast<TabSheet*>(&child)) {
+        Changed(Change::kPages);
+        if (PageCount() == 1) SetActivePage(page);
+    }
+}
+
+void PageControl::ChildRemoving(Control& child) {
+    WinControl::ChildRemoving(child);
+    auto* page = dynamic_cast<TabSheet*>(&child);
+    if (!page) return;
+    // Whichever page goes, the one after it (wrapping) becomes active.
+    TabSheet* next = FindNextPage(page, true);
+    SetActivePage(next == page ? nullptr : next);
+    Changed(Change::kPages);
+}
+
+TabSheet::~TabSheet() { SetParent(nullptr); }
+
+PageControl* TabSheet::GetPageControl() const { return dynamic_cast<PageControl*>(Parent()); }
+
+}  // namespace scankeys::ui

@@ -1,0 +1,47 @@
+#pragma once
+// A backend without windows: controls keep their state only, timers fire
+// when the driver says so, dialogs answer as scripted, and the error display
+// keeps what it was asked to show.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/backend.h"
+
+namespace scankeys::ui {
+
+class HeadlessBackend final : public Backend {
+public:
+    // What the error display showed, full stop included (Shift_JIS).
+    std::vector<std::string> errorsShown;
+    // Answers an open-file dialog: a full path, or nothing for cancel.
+    std::function<std::optional<std::string>(OpenDialog&)> onOpenDialog;
+    // Runs when the program lets pending messages run (a nested tick may go here).
+    std::function<void()> onProcessMessages;
+    // Runs for every error display, while it is "open".
+    std::function<void(const std::string&)> onShowError;
+
+    // One tick of every running timer, in the order they were started.
+    void FireTimers();
+    // The running timers.
+    const std::vector<Timer*>& RunningTimers() const { return running_; }
+    bool Terminated() const { return terminated_; }
+
+    std::unique_ptr<WindowPeer> CreatePeer(WinControl& control) override;
+    std::unique_ptr<TimerPeer> StartTimer(Timer& timer) override;
+    bool ExecuteOpenDialog(OpenDialog& dialog) override;
+    void ShowError(const std::string& titleSjis, const std::string& textSjis) override;
+    void ProcessMessages() override;
+    void Run() override;
+    void Terminate() override { terminated_ = true; }
+    std::uintptr_t ApplicationHandle() override { return 0; }
+
+private:
+    friend class HeadlessTimer;
+    std::vector<Timer*> running_;
+    bool terminated_ = false;
+};
+
+}  // namespace scankeys::ui
