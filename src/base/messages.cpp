@@ -5,15 +5,6 @@
 
 namespace scankeys {
 
-std::size_t LastCharOffset(std::string_view text) {
-    std::size_t last = std::string_view::npos;
-    for (std::size_t i = 0; i < text.size();) {
-        last = i;
-        i += (IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
-    }
-    return last;
-}
-
 namespace messages {
 namespace {
 
@@ -28,34 +19,26 @@ std::string Fill(const std::string& pattern, std::string_view placeholder, const
 
 }  // namespace
 
-#define SCANKEYS_TEXT(utf8)                                   \
-    [] () -> const std::string& {                             \
-        static const std::string converted = Utf8ToCp932(utf8); \
-        return converted;                                     \
-    }()
-
 std::string NotAnInteger(const std::string& text) {
-    return Fill(SCANKEYS_TEXT("'%s' は整数ではありません"), "%s", text);
+    return Fill(SJIS_TEXT("'%s' は整数ではありません"), "%s", text);
 }
 std::string CannotWrite(const std::string& path) {
-    return Fill(SCANKEYS_TEXT("%s に書き込めません"), "%s", path);
+    return Fill(SJIS_TEXT("%s に書き込めません"), "%s", path);
 }
 std::string ListIndexOutOfBounds(int index) {
-    return Fill(SCANKEYS_TEXT("リストのインデックスが範囲を超えています (%d)"), "%d", std::to_string(index));
+    return Fill(SJIS_TEXT("リストのインデックスが範囲を超えています (%d)"), "%d", std::to_string(index));
 }
 std::string InvalidComponentName(const std::string& name) {
-    return Fill(SCANKEYS_TEXT("コンポーネント名に ''%s'' は使えません"), "%s", name);
+    return Fill(SJIS_TEXT("コンポーネント名に ''%s'' は使えません"), "%s", name);
 }
 std::string DuplicateComponentName(const std::string& name) {
-    return Fill(SCANKEYS_TEXT("コンポーネント名 %s はすでに使われています"), "%s", name);
+    return Fill(SJIS_TEXT("コンポーネント名 %s はすでに使われています"), "%s", name);
 }
-const std::string& AlreadyRunning() { return SCANKEYS_TEXT("scankeysはすでに起動されています"); }
-const std::string& CannotLaunch() { return SCANKEYS_TEXT("ソフトウエアを起動することができませんでした"); }
-const std::string& LaunchTimeout() { return SCANKEYS_TEXT("起動タイムアウト(1秒)エラー"); }
-const std::string& SomeError() { return SCANKEYS_TEXT("何らかのエラー"); }
-const std::string& NoTimer() { return SCANKEYS_TEXT("タイマーを取得できません"); }
-
-#undef SCANKEYS_TEXT
+const std::string& AlreadyRunning() { return SJIS_TEXT("scankeysはすでに起動されています"); }
+const std::string& CannotLaunch() { return SJIS_TEXT("ソフトウエアを起動することができませんでした"); }
+const std::string& LaunchTimeout() { return SJIS_TEXT("起動タイムアウト(1秒)エラー"); }
+const std::string& SomeError() { return SJIS_TEXT("何らかのエラー"); }
+const std::string& NoTimer() { return SJIS_TEXT("タイマーを取得できません"); }
 
 std::string ForErrorDisplay(const std::string& message) {
     const auto last = LastCharOffset(message);

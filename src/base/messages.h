@@ -4,6 +4,16 @@
 
 #include <string>
 
+#include "platform/text.h"
+
+// A Shift_JIS text of the program, written as UTF-8 in the source and
+// converted on first use.
+#define SJIS_TEXT(utf8)                                              \
+    ([]() -> const std::string& {                                    \
+        static const std::string converted = ::scankeys::Utf8ToCp932(utf8); \
+        return converted;                                            \
+    }())
+
 namespace scankeys::messages {
 
 std::string NotAnInteger(const std::string& text);        // 'text' は整数ではありません

@@ -3,6 +3,7 @@
 // as the bytes they are.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace scankeys {
@@ -15,5 +16,9 @@ constexpr bool IsLeadByte(unsigned char b) {
 // The offset of the last character of text (its lead byte when it is a
 // double-byte character), or npos for the empty text.
 std::size_t LastCharOffset(std::string_view text);
+
+// The folder part of a path, up to and including its last "\\", "/" or ":";
+// the second byte of a double-byte character is never taken for one.
+std::string ExtractFilePath(std::string_view path);
 
 }  // namespace scankeys

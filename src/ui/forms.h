@@ -26,6 +26,8 @@ public:
     bool Closed() const { return closed_; }
     // Makes the form visible on screen.
     void Show();
+    // Tells the window about a change of the style flags above.
+    void ApplyStyle() { Changed(Change::kStyle); }
 
 private:
     bool closed_ = false;

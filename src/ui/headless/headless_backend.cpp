@@ -32,6 +32,7 @@ void HeadlessBackend::FireTimers() {
 std::unique_ptr<WindowPeer> HeadlessBackend::CreatePeer(WinControl&) { return nullptr; }
 
 std::unique_ptr<TimerPeer> HeadlessBackend::StartTimer(Timer& timer) {
+    if (!grantTimers) return nullptr;
     return std::make_unique<HeadlessTimer>(*this, timer);
 }
 

@@ -23,6 +23,9 @@ public:
     // Runs for every error display, while it is "open".
     std::function<void(const std::string&)> onShowError;
 
+    // False: the system grants no timer.
+    bool grantTimers = true;
+
     // One tick of every running timer, in the order they were started.
     void FireTimers();
     // The running timers.

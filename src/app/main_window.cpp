@@ -1,0 +1,102 @@
+#include "app/main_window.h"
+
+#include "base/messages.h"
+#include "base/sjis.h"
+#include "labels/ulabel.h"
+#include "ui/application.h"
+
+namespace scankeys {
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1(ui::Component* owner, Services& services_, const std::string& exePath_)
+    : ui::Form(owner), services(services_), exePath(exePath_) {
+    Form1 = this;
+    // The layout, as the form designer left it.
+    SetCaption("scankeys");
+    SetBounds(190, 123, 514, 380);
+    stayOnTop = true;
+    sizeable = true;
+    minimizeBox = maximizeBox = false;
+    SetColor(ui::kColorBtnFace);
+    ui::Font font;
+    font.name = SJIS_TEXT("ＭＳ Ｐゴシック");
+    font.size = 9;  // 12 pixels at 96 pixels per inch
+    font.charset = ui::kShiftJisCharset;
+    font.color = ui::kColorWindowText;
+    SetFont(font);
+    ApplyStyle();
+
+    PageControl1 = new ui::PageControl(this);
+    PageControl1->SetAlign(Align::kClient);
+    PageControl1->SetBounds(0, 24, 506, 329);
+    PageControl1->SetFont(font);
+    PageControl1->SetParent(this);
+
+    Panel1 = new ui::Panel(this);
+    Panel1->SetAlign(Align::kTop);
+    Panel1->SetBounds(0, 0, 506, 24);
+    Panel1->SetFont(font);
+    Panel1->SetParent(this);
+
+    ProgressBar1 = new ui::ProgressBar(this);
+    ProgressBar1->smooth = true;
+    ProgressBar1->SetBounds(383, 5, 116, 14);
+    ProgressBar1->SetParent(Panel1);
+
+    Timer1 = new ui::Timer(this);
+    Timer1->onTimer = [this] { Timer1Timer(); };
+
+    OpenDialog1 = new ui::OpenDialog(this);
+    OpenDialog1->filter = SJIS_TEXT("ﾗﾍﾞﾙﾃﾞｰﾀ(*.ini)|*.ini");
+    OpenDialog2 = new ui::OpenDialog(this);
+    OpenDialog2->filter = SJIS_TEXT("すべてのファイル(*.*)|*.*");
+
+    onClose = [this] { FormClose(); };
+
+    // The class library shows an error of the creation handler and goes on.
+    try {
+        FormCreate();
+    } catch (...) {
+        if (auto* app = ui::Application::Instance()) {
+            app->ShowException(std::current_exception());
+        } else {
+            throw;
+        }
+    }
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::FormCreate() {
+    AppDir = ExtractFilePath(exePath);
+    SettingsPath = AppDir + "scankeys.ini";
+    SetCaption("scankeys ver.1.0");
+    ScanMode = ScanGroups;
+    PrevButton = 0;
+    ReadSettings();
+    LoadStartupSheets();
+    BuildStatusPanel();
+    Timer1->SetEnabled(true);
+}
+
+void TForm1::FormClose() {
+    WriteSettings();
+    for (int i = PageControl1->PageCount() - 1; i >= 0; --i) delete PageControl1->Page(i);
+    for (ULabel** indicator : {&JoystickLabel, &ShiftLockLabel, &CtrlLockLabel, &AltLockLabel, &TouchLabel}) {
+        delete *indicator;
+        *indicator = nullptr;
+    }
+}
+
+void TForm1::Timer1Timer() { ScanTick(); }
+
+void TForm1::LoadStartupSheets() {}
+
+void TForm1::BuildStatusPanel() {}
+
+void TForm1::ScanTick() {}
+
+}  // namespace scankeys

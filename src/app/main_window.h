@@ -1,0 +1,69 @@
+#pragma once
+// The main window TForm1: its fixed layout, the creation and close sequences,
+// the settings, and the state that the scanner and the commands share.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/services.h"
+#include "ui/forms.h"
+#include "ui/nonvisual.h"
+
+namespace scankeys {
+
+class ULabel;
+
+enum ScanModeValue : std::int32_t { ScanGroups = 0, ScanItems = 1, ItemSelected = 2 };
+
+class TForm1 : public ui::Form {
+public:
+    // Builds the layout, then runs FormCreate; an error there is shown in the
+    // error display and the window opens with what was built so far.
+    TForm1(ui::Component* owner, Services& services, const std::string& exePath);
+    ~TForm1() override;
+
+    void FormCreate();
+    // Raises the write error, with everything left as it was, when the
+    // settings cannot be written.
+    void FormClose();
+    void Timer1Timer();
+
+    void ReadSettings();
+    void WriteSettings();
+    void LoadStartupSheets();
+    void BuildStatusPanel();
+    void ScanTick();
+
+    Services& services;
+    const std::string exePath;
+    std::string AppDir;        // the executable's folder, with its trailing separator
+    std::string SettingsPath;  // AppDir + "scankeys.ini"
+
+    ui::PageControl* PageControl1 = nullptr;
+    ui::Panel* Panel1 = nullptr;
+    ui::ProgressBar* ProgressBar1 = nullptr;
+    ui::Timer* Timer1 = nullptr;
+    ui::OpenDialog* OpenDialog1 = nullptr;
+    ui::OpenDialog* OpenDialog2 = nullptr;
+    ULabel* JoystickLabel = nullptr;
+    ULabel* ShiftLockLabel = nullptr;
+    ULabel* CtrlLockLabel = nullptr;
+    ULabel* AltLockLabel = nullptr;
+    ULabel* TouchLabel = nullptr;
+    std::int32_t SheetCount = 0;
+    std::int32_t LockFlags = 0;
+    ui::Color NormalColor = 0;
+    ui::Color LockedColor = 0;
+    std::int32_t ScanMode = ScanGroups;
+    std::int32_t PrevButton = 0;
+    std::int32_t DwellCount = 0;
+    std::int32_t Wait = 0;
+    bool TouchOn = false;
+    std::int32_t Frequency = 0;
+    std::int32_t Duration = 0;
+};
+
+// The one main window while the program runs.
+extern TForm1* Form1;
+
+}  // namespace scankeys

@@ -1,0 +1,42 @@
+// The settings file: read once at start-up, five keys written back at close.
+#include <algorithm>
+
+#include "app/ini_file.h"
+#include "app/main_window.h"
+
+namespace scankeys {
+
+namespace {
+constexpr const char* kGlobal = "global";
+}
+
+void TForm1::ReadSettings() {
+    // One read of the file serves all twelve keys.
+    const IniDocument ini = IniDocument::Load(SettingsPath);
+    const int top = ini.ReadInteger(kGlobal, "Top", 650);
+    const int left = ini.ReadInteger(kGlobal, "Left", 20);
+    const int width = ini.ReadInteger(kGlobal, "Width", 517);
+    const int height = ini.ReadInteger(kGlobal, "Height", 325);
+    SetBounds(left, top, width, height);
+    SheetCount = ini.ReadInteger(kGlobal, "Sheets", 1);
+    NormalColor = static_cast<ui::Color>(ini.ReadInteger(kGlobal, "NormalColor", 0xFFFFFF));
+    LockedColor = static_cast<ui::Color>(ini.ReadInteger(kGlobal, "LockedColor", 0x00FFFF));
+    // A dwell of 0 or less ticks would never time out and would divide the
+    // progress by zero: it is taken as 1, the shortest dwell there is.
+    Wait = std::max(1, ini.ReadInteger(kGlobal, "Wait", 5));
+    DwellCount = Wait;
+    Timer1->SetInterval(ini.ReadInteger(kGlobal, "Timer", 1000));
+    TouchOn = ini.ReadBool(kGlobal, "TouchOn", false);
+    Frequency = ini.ReadInteger(kGlobal, "Frequency", 880);
+    Duration = ini.ReadInteger(kGlobal, "Duration", 20);
+}
+
+void TForm1::WriteSettings() {
+    WriteIniInteger(SettingsPath, kGlobal, "Top", Top());
+    WriteIniInteger(SettingsPath, kGlobal, "Left", Left());
+    WriteIniInteger(SettingsPath, kGlobal, "Width", Width());
+    WriteIniInteger(SettingsPath, kGlobal, "Height", Height());
+    WriteIniBool(SettingsPath, kGlobal, "TouchOn", TouchOn);
+}
+
+}  // namespace scankeys

@@ -1,0 +1,43 @@
+#pragma once
+// One on-screen label: an opaque rectangle with a centred, word-wrapped
+// caption and a one-pixel black frame, and what firing it does.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+#include "ui/controls.h"
+
+namespace scankeys {
+
+class ULabel;
+using CommandRoutine = void (*)(ULabel& label);
+
+enum LabelKindValue : std::int32_t { kMouseLabel = 0, kKeysLabel = 1, kCommandLabel = 2 };
+
+class ULabel : public ui::Label {
+public:
+    // The label control's defaults, without the look below.
+    explicit ULabel(ui::Component* owner);
+    // No auto-size, word wrap, parent, colour, its own copy of font, centred
+    // both ways.
+    ULabel(ui::Component* owner, ui::WinControl* parent, const ui::Font& font, ui::Color color);
+
+    // The base paint, then the black frame just inside the edges.
+    void Paint(ui::Canvas& canvas) override;
+
+    // Does what LabelKind says: Mouse acts at the cursor, Keys types KeyData
+    // with lockFlags held, Command calls CommandHandler. Nothing of the label
+    // is touched once the action returns: a command may have destroyed it.
+    void FireLabel(Services& services, std::int32_t lockFlags);
+
+    std::int32_t LabelKind = 0;
+    std::vector<std::uint8_t> KeyData;
+    std::string CommandLine;  // Shift_JIS
+    std::string SheetFile;    // Shift_JIS, a full path
+    std::int32_t CommandCode = 0;
+    CommandRoutine CommandHandler = nullptr;  // bound once the sheet has loaded
+};
+
+}  // namespace scankeys
