@@ -93,10 +93,5 @@ void TForm1::FormClose() {
 
 void TForm1::Timer1Timer() { ScanTick(); }
 
-void TForm1::LoadStartupSheets() {}
-
-void TForm1::BuildStatusPanel() {}
-
-void TForm1::ScanTick() {}
 
 }  // namespace scankeys

@@ -12,6 +12,7 @@
 namespace scankeys {
 
 class ULabel;
+class UTabSheet;
 
 enum ScanModeValue : std::int32_t { ScanGroups = 0, ScanItems = 1, ItemSelected = 2 };
 
@@ -33,6 +34,12 @@ public:
     void LoadStartupSheets();
     void BuildStatusPanel();
     void ScanTick();
+    void EnterItemScan();
+    void ReturnToGroupScan();
+    // The active page as a sheet, or null.
+    UTabSheet* ActiveSheet() const;
+    // True when joystick 0 answers a position read.
+    bool JoystickConnected();
 
     Services& services;
     const std::string exePath;
@@ -61,6 +68,9 @@ public:
     bool TouchOn = false;
     std::int32_t Frequency = 0;
     std::int32_t Duration = 0;
+
+private:
+    void ShowJoystickState(bool answering);
 };
 
 // The one main window while the program runs.

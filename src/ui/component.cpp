@@ -30,8 +30,14 @@ Component::Component(Component* owner) : owner_(owner) {
 }
 
 Component::~Component() {
+    life_.reset();
     DestroyComponents();
     if (owner_) owner_->components_.erase(slot_);
+}
+
+std::weak_ptr<void> Component::LifeToken() {
+    if (!life_) life_ = std::make_shared<char>();
+    return life_;
 }
 
 void Component::DestroyComponents() {

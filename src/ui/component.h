@@ -4,6 +4,7 @@
 // its owner as it goes.
 
 #include <list>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -29,7 +30,12 @@ public:
     // Destroys every owned component, last created first.
     void DestroyComponents();
 
+    // Expires when the component dies: lets code that waits in a nested
+    // message loop find out whether what it holds is still there.
+    std::weak_ptr<void> LifeToken();
+
 private:
+    std::shared_ptr<char> life_;
     Component* owner_;
     std::string name_;
     std::list<Component*> components_;
@@ -37,5 +43,15 @@ private:
 };
 
 bool IsValidIdent(std::string_view name);
+
+// A watch on a component that tells whether it is still alive.
+class ComponentWatch {
+public:
+    explicit ComponentWatch(Component& component) : life_(component.LifeToken()) {}
+    bool Alive() const { return !life_.expired(); }
+
+private:
+    std::weak_ptr<void> life_;
+};
 
 }  // namespace scankeys::ui

@@ -1,0 +1,116 @@
+#include "commands/command_table.h"
+
+#include "app/main_window.h"
+#include "commands/launcher.h"
+#include "labels/synthesis.h"
+#include "labels/ulabel.h"
+#include "sheets/utabsheet.h"
+#include "ui/application.h"
+
+namespace scankeys {
+namespace {
+
+bool Closing() { return ui::Application::Instance() && ui::Application::Instance()->Terminated(); }
+
+void SwitchSheet(bool forward) {
+    ui::PageControl& pages = *Form1->PageControl1;
+    if (ui::TabSheet* next = pages.FindNextPage(pages.ActivePage(), forward)) pages.SetActivePage(next);
+    Form1->ReturnToGroupScan();
+}
+
+// Loads a sheet chosen by a command whose label may have died while the
+// command waited: the file is still loaded, unless the program is closing.
+void LoadChosenSheet(ULabel* label, const ui::ComponentWatch& watch, const std::string& sheetFile) {
+    if (Closing()) return;
+    if (watch.Alive()) label->SheetFile = sheetFile;
+    OpenSheetPath(sheetFile);
+}
+
+void CmdNoneHandler(ULabel&) {}
+void ShiftKeys(ULabel& label) { SendKeys(Form1->services, label.KeyData, 1); }
+void CtrlKeys(ULabel& label) { SendKeys(Form1->services, label.KeyData, 2); }
+void AltKeys(ULabel& label) { SendKeys(Form1->services, label.KeyData, 4); }
+void Quit(ULabel&) { Form1->Close(); }
+void NextSheet(ULabel&) { SwitchSheet(true); }
+void PrevSheet(ULabel&) { SwitchSheet(false); }
+void Launch(ULabel& label) { StartLabelProgram(label); }
+void LaunchAndLoad(ULabel& label) {
+    // The bring-forward lets ticks run: keep what the load needs first.
+    const ui::ComponentWatch watch(label);
+    const std::string sheetFile = label.SheetFile;
+    StartLabelProgram(label);
+    LoadChosenSheet(&label, watch, sheetFile);
+}
+void LoadSheetCommand(ULabel& label) { OpenSheetFile(label); }
+void CloseSheet(ULabel&) { CloseActiveSheet(); }
+void CloseForeground(ULabel&) {
+    Services& services = Form1->services;
+    if (const WindowHandle window = services.GetForegroundWindow())
+        services.SendMessage(window, kWmSysCommand, kScClose, 0);
+}
+void ShiftLock(ULabel&) { ToggleLock(1, Form1->ShiftLockLabel); }
+void CtrlLock(ULabel&) { ToggleLock(2, Form1->CtrlLockLabel); }
+void AltLock(ULabel&) { ToggleLock(4, Form1->AltLockLabel); }
+void ShowLaunched(ULabel& label) {
+    if (auto* sheet = dynamic_cast<UTabSheet*>(label.Parent())) ShowLaunchedWindow(*sheet, Form1->services);
+}
+void ChooseSheet(ULabel& label) { ChooseSheetFile(label); }
+void ShellOpen(ULabel&) { OpenFileWithShell(); }
+void KeyTouch(ULabel&) {
+    Form1->TouchOn = !Form1->TouchOn;
+    if (Form1->TouchLabel) Form1->TouchLabel->SetVisible(Form1->TouchOn);
+}
+
+CommandRoutine HandlerFor(std::int32_t code) {
+    switch (code) {
+        case CmdNone: return CmdNoneHandler;
+        case CmdShiftKeys: return ShiftKeys;
+        case CmdCtrlKeys: return CtrlKeys;
+        case CmdAltKeys: return AltKeys;
+        case CmdQuit: return Quit;
+        case CmdNextSheet: return NextSheet;
+        case CmdPrevSheet: return PrevSheet;
+        case CmdLaunchAndLoad: return LaunchAndLoad;
+        case CmdLaunch: return Launch;
+        case CmdLoadSheet: return LoadSheetCommand;
+        case CmdCloseSheet: return CloseSheet;
+        case CmdCloseForeground: return CloseForeground;
+        case CmdShiftLock: return ShiftLock;
+        case CmdCtrlLock: return CtrlLock;
+        case CmdAltLock: return AltLock;
+        case CmdShowLaunched: return ShowLaunched;
+        case CmdChooseSheet: return ChooseSheet;
+        case CmdShellOpen: return ShellOpen;
+        case CmdKeyTouch: return KeyTouch;
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+void BindCommands(UTabSheet& sheet) {
+    for (auto& [group, labels] : sheet.GroupMap)
+        for (ULabel* label : labels)
+            if (label->LabelKind == kCommandLabel)
+                if (CommandRoutine handler = HandlerFor(label->CommandCode)) label->CommandHandler = handler;
+}
+
+void ToggleLock(std::int32_t bit, ULabel* indicator) {
+    TForm1& form = *Form1;
+    const bool on = !(form.LockFlags & bit);
+    form.LockFlags = on ? (form.LockFlags | bit) : (form.LockFlags & ~bit);
+    if (indicator) indicator->SetVisible(on);
+    ui::PageControl& pages = *form.PageControl1;
+    for (int i = 0; i < pages.PageCount(); ++i)
+        if (auto* sheet = dynamic_cast<UTabSheet*>(pages.Page(i))) sheet->LockFlags = form.LockFlags;
+}
+
+void ChooseSheetFile(ULabel& label) {
+    TForm1& form = *Form1;
+    const ui::ComponentWatch watch(label);
+    BringWindowForward(form.services, ui::Application::Instance()->Handle());
+    if (!form.OpenDialog1->Execute()) return;
+    LoadChosenSheet(watch.Alive() ? &label : nullptr, watch, form.OpenDialog1->fileName);
+}
+
+}  // namespace scankeys

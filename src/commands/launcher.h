@@ -1,0 +1,39 @@
+#pragma once
+// Starting programs, bringing their windows forward, opening files with the
+// shell.
+
+#include <string>
+
+#include "platform/services.h"
+
+namespace scankeys {
+
+class ULabel;
+class UTabSheet;
+
+// Starts the command line and waits up to 2000 ms for the program to be
+// ready for input; returns its first visible top-level window, or 0. Raises
+// Exception with the start, time-out or wait failure message. Both handles
+// of the new process are closed on every path.
+WindowHandle LaunchProgram(Services& services, const std::string& commandLine);
+
+// Minimises and restores the window, letting pending messages run after
+// each step (ticks may run meanwhile). Does nothing for 0.
+void BringWindowForward(Services& services, WindowHandle window);
+
+// Brings the sheet's LaunchedWindow forward, if it has one.
+void ShowLaunchedWindow(UTabSheet& sheet, Services& services);
+
+// Starts the label's CommandLine and keeps its window as LaunchedWindow of
+// the label's sheet; shows its own errors in the error display.
+void StartLabelProgram(ULabel& label);
+
+// Lets the user choose any file and opens it with its associated program.
+void OpenFileWithShell();
+
+// The working folder the shell gets for a chosen file: up to the last
+// backslash or colon (never the second byte of a double-byte character),
+// without that backslash unless it follows a drive or another backslash.
+std::string ShellDirectory(const std::string& path);
+
+}  // namespace scankeys

@@ -1,0 +1,57 @@
+#include "scan/scan_cursor.h"
+
+#include "labels/ulabel.h"
+#include "sheets/utabsheet.h"
+
+namespace scankeys {
+namespace {
+
+std::vector<ULabel*>& Group(UTabSheet& sheet) { return sheet.CurrentGroup->second; }
+
+ULabel& Item(UTabSheet& sheet) {
+    auto& group = Group(sheet);
+    if (sheet.ItemIndex < 0 || sheet.ItemIndex >= static_cast<std::int32_t>(group.size())) sheet.ItemIndex = 0;
+    return *group[static_cast<std::size_t>(sheet.ItemIndex)];
+}
+
+void Paint(std::vector<ULabel*>& labels, ui::Color color) {
+    for (ULabel* label : labels) label->SetColor(color);
+}
+
+}  // namespace
+
+bool HasGroups(UTabSheet& sheet) {
+    if (sheet.GroupMap.empty()) return false;
+    if (sheet.CurrentGroup == sheet.GroupMap.end()) sheet.CurrentGroup = sheet.GroupMap.begin();
+    return true;
+}
+
+void UnhighlightGroup(UTabSheet& sheet) {
+    if (HasGroups(sheet)) Paint(Group(sheet), sheet.NormalColor);
+}
+
+void UnhighlightItem(UTabSheet& sheet) {
+    if (HasGroups(sheet)) Item(sheet).SetColor(sheet.NormalColor);
+}
+
+void AdvanceGroup(UTabSheet& sheet) {
+    if (!HasGroups(sheet)) return;
+    Paint(Group(sheet), sheet.NormalColor);
+    if (++sheet.CurrentGroup == sheet.GroupMap.end()) sheet.CurrentGroup = sheet.GroupMap.begin();
+    Paint(Group(sheet), sheet.HiColor);
+}
+
+void AdvanceItem(UTabSheet& sheet) {
+    if (!HasGroups(sheet)) return;
+    Item(sheet).SetColor(sheet.NormalColor);
+    if (++sheet.ItemIndex >= static_cast<std::int32_t>(Group(sheet).size())) sheet.ItemIndex = 0;
+    Item(sheet).SetColor(sheet.HiColor);
+}
+
+void FireItem(UTabSheet& sheet, Services& services) {
+    if (!HasGroups(sheet)) return;
+    const std::int32_t locks = sheet.LockFlags;
+    Item(sheet).FireLabel(services, locks);
+}
+
+}  // namespace scankeys

@@ -1,0 +1,25 @@
+#pragma once
+// The scan cursor of a sheet: the group it stands on and the label within
+// it, shown by colour alone (HiColor highlighted, NormalColor not).
+// Every operation does nothing on a sheet without groups; a label index
+// outside its group is taken as 0, so nothing ever reaches past the end.
+
+#include "platform/services.h"
+
+namespace scankeys {
+
+class UTabSheet;
+
+// Whether the sheet has a group to stand on (putting a cursor that stands
+// on none onto the first).
+bool HasGroups(UTabSheet& sheet);
+
+void UnhighlightGroup(UTabSheet& sheet);
+void UnhighlightItem(UTabSheet& sheet);
+void AdvanceGroup(UTabSheet& sheet);
+void AdvanceItem(UTabSheet& sheet);
+// Fires the label under the cursor with the sheet's lock bits; touches
+// nothing afterwards, since the command may have closed the sheet.
+void FireItem(UTabSheet& sheet, Services& services);
+
+}  // namespace scankeys

@@ -1,0 +1,84 @@
+// The scanning state machine: every tick turns the switch and the passing of
+// time into moves of the active sheet's scan cursor and firings.
+#include "app/main_window.h"
+#include "base/messages.h"
+#include "labels/ulabel.h"
+#include "scan/scan_cursor.h"
+#include "sheets/utabsheet.h"
+
+namespace scankeys {
+
+UTabSheet* TForm1::ActiveSheet() const { return dynamic_cast<UTabSheet*>(PageControl1->ActivePage()); }
+
+void TForm1::ShowJoystickState(bool answering) {
+    if (!JoystickLabel) return;
+    JoystickLabel->SetCaption(answering ? SJIS_TEXT("ジョイスティック接続") : SJIS_TEXT("ジョイスティック未接続"));
+    JoystickLabel->SetColor(answering ? LockedColor : NormalColor);
+}
+
+void TForm1::ScanTick() {
+    JoystickInfo joystick;
+    const bool answering = services.JoyGetPos(0, joystick) == kJoyErrNoError;
+    ShowJoystickState(answering);
+    if (!answering) return;  // frozen in place until the joystick answers again
+
+    const std::int32_t down = (joystick.buttons & kJoyButton1) ? 1 : 0;
+    const bool press = down == 1 && PrevButton == 0;
+    // Recorded before anything fires: a tick nested in the firing, or the
+    // tick after a firing that failed, then sees the switch as held and
+    // cannot take the same press for a new one.
+    PrevButton = down;
+
+    UTabSheet* sheet = ActiveSheet();
+    if (!sheet || !HasGroups(*sheet)) return;  // nothing to scan
+
+    if (press) {
+        switch (ScanMode) {
+            case ScanGroups: EnterItemScan(); break;
+            case ScanItems:
+                ScanMode = ItemSelected;
+                ProgressBar1->SetPosition(100);
+                break;
+            default:
+                DwellCount = Wait;
+                if (TouchOn) services.Beep(static_cast<std::uint32_t>(Frequency), static_cast<std::uint32_t>(Duration));
+                FireItem(*sheet, services);  // may close the sheet, or the whole window
+                break;
+        }
+        return;
+    }
+    switch (ScanMode) {
+        case ScanGroups: AdvanceGroup(*sheet); break;
+        case ScanItems: AdvanceItem(*sheet); break;
+        default:
+            if (--DwellCount != 0) {
+                ProgressBar1->SetPosition(DwellCount * 100 / Wait);
+            } else {
+                DwellCount = Wait;
+                ProgressBar1->SetPosition(0);
+                ReturnToGroupScan();
+            }
+            break;
+    }
+}
+
+void TForm1::EnterItemScan() {
+    ScanMode = ScanItems;
+    if (UTabSheet* sheet = ActiveSheet(); sheet && HasGroups(*sheet)) {
+        UnhighlightGroup(*sheet);
+        sheet->ItemIndex = static_cast<std::int32_t>(sheet->CurrentGroup->second.size()) - 1;
+        AdvanceItem(*sheet);
+    }
+    ProgressBar1->SetPosition(0);
+}
+
+void TForm1::ReturnToGroupScan() {
+    ScanMode = ScanGroups;
+    if (UTabSheet* sheet = ActiveSheet(); sheet && HasGroups(*sheet)) {
+        UnhighlightItem(*sheet);
+        AdvanceGroup(*sheet);
+    }
+    ProgressBar1->SetPosition(0);
+}
+
+}  // namespace scankeys

@@ -1,0 +1,59 @@
+#pragma once
+// A sheet: one tab page built from a label data file, its labels filed into
+// groups by group number, and the scan cursor over them.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+#include "ui/forms.h"
+
+namespace scankeys {
+
+class ULabel;
+class TForm1;
+
+class UTabSheet : public ui::TabSheet {
+public:
+    using Groups = std::map<std::int32_t, std::vector<ULabel*>>;
+
+    // An empty sheet that joins no page control.
+    explicit UTabSheet(ui::Component* owner);
+    // An empty sheet added as the last page of pageControl.
+    UTabSheet(ui::Component* owner, ui::PageControl* pageControl);
+    // Empties GroupMap, leaves the page control (which picks its next active
+    // page), then destroys every label on the sheet, last created first.
+    ~UTabSheet() override;
+
+    // The labels, by ascending group number; each group in record order.
+    // Holds references: the labels are the sheet's child controls.
+    Groups GroupMap;
+    Groups::iterator CurrentGroup = GroupMap.end();
+    std::int32_t ItemIndex = 0;
+    std::int32_t LockFlags = 0;
+    ui::Font SheetFont;
+    ui::Color HiColor = 0;
+    ui::Color NormalColor = 0;
+    WindowHandle LaunchedWindow = 0;
+};
+
+// Fills a new sheet from the label data file at path. Returns the file's
+// label_num, or 0 when the sheet is refused (its name is taken, or label_num
+// is 0 or less); the caller destroys a refused sheet. Raises the component
+// name errors and the record errors; a sheet whose load stopped keeps what
+// it got, with its cursor on its first group if it has any.
+std::int32_t LoadSheet(UTabSheet& sheet, const std::string& path, TForm1& mainWindow);
+
+// Whether a page of the sheet's page control has exactly this name.
+bool SheetExists(const UTabSheet& sheet, const std::string& name);
+
+// Loads the file named by the label's SheetFile as a new, active sheet.
+void OpenSheetFile(ULabel& label);
+// The same for a full path.
+void OpenSheetPath(const std::string& path);
+// Destroys the active page, if there is one.
+void CloseActiveSheet();
+
+}  // namespace scankeys

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include "commands/command_table.h"
+#include "program_fixture.h"
+#include "scan/scan_cursor.h"
+
+namespace scankeys {
+namespace {
+
+using Names = std::vector<std::string>;
+
+class SheetsTest : public testing::ProgramFixture {
+protected:
+    // The captions of each group of a sheet, in scan order.
+    static std::vector<std::pair<int, Names>> Groups(const UTabSheet& sheet) {
+        std::vector<std::pair<int, Names>> groups;
+        for (const auto& [number, labels] : sheet.GroupMap) {
+            Names captions;
+            for (const ULabel* label : labels) captions.push_back(label->Caption());
+            groups.emplace_back(number, captions);
+        }
+        return groups;
+    }
+};
+
+TEST_F(SheetsTest, FilesLabelsByAscendingGroupInRecordOrder) {
+    WriteSheet("a.ini", "a", {"first,3,0,0,9,9,0,1", "second,1,0,0,9,9,0,1", "third,3,0,0,9,9,0,1",
+                              "fourth,7,0,0,9,9,0,1", "fifth,-2,0,0,9,9,0,1"});
+    WriteSettings({"a.ini"});
+    Start();
+    const UTabSheet& sheet = *Page(0);
+    EXPECT_EQ(Groups(sheet), (std::vector<std::pair<int, Names>>{
+                                 {-2, {"fifth"}}, {1, {"second"}}, {3, {"first", "third"}}, {7, {"fourth"}}}));
+    EXPECT_EQ(sheet.CurrentGroup->first, -2);
+    EXPECT_EQ(sheet.ItemIndex, 0);
+    EXPECT_EQ(sheet.Name(), "Sheeta");
+    EXPECT_EQ(sheet.Caption(), "a");
+    EXPECT_EQ(sheet.LockFlags, 0);
+    for (const auto& [number, labels] : sheet.GroupMap)
+        for (const ULabel* label : labels) {
+            EXPECT_EQ(label->GetColor(), 0xFFFFFFu);  // nothing highlighted after a load
+            EXPECT_EQ(label->Owner(), form.get());
+            EXPECT_EQ(label->Parent(), &sheet);
+        }
+}
+
+TEST_F(SheetsTest, ReadsTheDefSectionWithItsDefaults) {
+    dir.Write("d.ini", Utf8ToCp932("[def]\r\nID=d\r\nFontBold=1\r\nFontSize=20\r\nFontColor=$FF\r\nFontName=Arial\r\n"
+                                   "HiColor=0x00FF00\r\nlabel_num=abc\r\n[labels]\r\nlabel0=x,1,0,0,9,9,0,1\r\n"));
+    dir.Write("e.ini", Utf8ToCp932("[def]\r\nID=e\r\nFontBold=true\r\n"));
+    WriteSettings({"d.ini", "e.ini"});
+    Start();
+    const UTabSheet& d = *Page(0);
+    EXPECT_TRUE(d.SheetFont.bold);
+    EXPECT_EQ(d.SheetFont.size, 20);
+    EXPECT_EQ(d.SheetFont.color, 0xFFu);
+    EXPECT_EQ(d.SheetFont.name, "Arial");
+    EXPECT_EQ(d.HiColor, 65280u);
+    EXPECT_EQ(d.NormalColor, 0xFFFFFFu);
+    EXPECT_EQ(Groups(d), (std::vector<std::pair<int, Names>>{{1, {"x"}}}));  // label_num abc reads as 1
+    const UTabSheet& e = *Page(1);
+    EXPECT_FALSE(e.SheetFont.bold);
+    EXPECT_EQ(Cp932ToUtf8(e.SheetFont.name), "ＭＳ Ｐゴシック");
+    EXPECT_EQ(e.SheetFont.size, 14);
+    EXPECT_EQ(e.HiColor, 0xFFFFu);
+    EXPECT_EQ(Cp932ToUtf8(e.Caption()), "未定義");
+    // label_num 1 and no label0: the failure label in group 0.
+    ASSERT_EQ(e.GroupMap.size(), 1u);
+    EXPECT_EQ(Cp932ToUtf8(e.GroupMap.at(0).at(0)->Caption()), "読み込み失敗");
+}
+
+TEST_F(SheetsTest, MissingRecordKeysGiveFailureLabelsCountingFromZero) {
+    dir.Write("m.ini", "[def]\r\nID=m\r\nlabel_num=3\r\n[labels]\r\nlabel1=b,5,0,0,9,9,0,1\r\nlabel2=c,5,0,0,9,9,0,1\r\n"
+                       "label3=d,5,0,0,9,9,0,1\r\n");
+    WriteSettings({"m.ini"});
+    Start();
+    EXPECT_EQ(Groups(*Page(0)), (std::vector<std::pair<int, Names>>{
+                                    {0, {Utf8ToCp932("読み込み失敗")}}, {5, {"b", "c"}}}));
+}
+
+TEST_F(SheetsTest, RefusesDuplicatesAndEmptySheetsSilently) {
+    WriteSheet("a.ini", "a", {"x,1,0,0,9,9,0,1"});
+    WriteSheet("a2.ini", "a", {"y,1,0,0,9,9,0,1"});
+    WriteSheet("zero.ini", "zero", {});
+    dir.Write("minus.ini", "[def]\r\nID=minus\r\nlabel_num=-1\r\n");
+    WriteSettings({"a.ini", "a.ini", "a2.ini", "zero.ini", "minus.ini", "gone.ini", "gone2.ini", "/etc/passwd"});
+    Start();
+    // The first missing file gives the "noID" sheet; the others are its duplicates.
+    EXPECT_EQ(PageNames(), (Names{"Sheeta", "SheetnoID"}));
+    EXPECT_EQ(Cp932ToUtf8(Page(1)->Caption()), "未定義");
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_EQ(Active(), Page(0));
+    EXPECT_NE(form->JoystickLabel, nullptr);  // start-up went on to the status panel
+    // A refused sheet's labels are gone from the main window too.
+    int labels = 0;
+    for (auto* c : form->Components()) labels += dynamic_cast<ULabel*>(c) != nullptr;
+    EXPECT_EQ(labels, 2 + 5);  // one per sheet, and the five indicators
+}
+
+TEST_F(SheetsTest, NameErrorsStopTheStartUpAndLeaveABrokenLastPage) {
+    const struct {
+        const char* secondId;
+        const char* error;
+    } cases[] = {
+        {"ABC", "コンポーネント名 SheetABC はすでに使われています."},
+        {"Page-2", "コンポーネント名に ''SheetPage-2'' は使えません."},
+        {"Page 2", "コンポーネント名に ''SheetPage 2'' は使えません."},
+        {"表", "コンポーネント名に ''Sheet表'' は使えません."},
+    };
+    for (const auto& c : cases) {
+        backend.errorsShown.clear();
+        WriteSheet("a.ini", "abc", {"x,1,0,0,9,9,0,1"});
+        WriteSheet("b.ini", c.secondId, {"y,1,0,0,9,9,0,1"});
+        WriteSheet("c.ini", "c", {"z,1,0,0,9,9,0,1"});
+        WriteSettings({"a.ini", "b.ini", "c.ini"});
+        Start();
+        EXPECT_EQ(Errors(), Names{c.error}) << c.secondId;
+        EXPECT_EQ(PageNames(), (Names{"Sheetabc", ""})) << c.secondId;  // the name was refused
+        EXPECT_TRUE(Page(1)->GroupMap.empty());
+        EXPECT_EQ(form->JoystickLabel, nullptr);   // no status panel
+        EXPECT_FALSE(form->Timer1->Enabled());     // no scanning
+        form.reset();
+    }
+}
+
+TEST_F(SheetsTest, AnEmptyIdNamesTheSheetSheet) {
+    WriteSheet("a.ini", "", {"x,1,0,0,9,9,0,1"});
+    WriteSettings({"a.ini"});
+    Start();
+    EXPECT_EQ(PageNames(), Names{"Sheet"});
+}
+
+TEST_F(SheetsTest, ARecordErrorLeavesTheFailingLabelOutsideTheGroups) {
+    WriteSheet("a.ini", "a", {"x,1,0,0,9,9,0,1"});
+    WriteSheet("b.ini", "b", {"p,2,0,0,9,9,0,1", "q,2,0,0,9,9,0,2,198", "r,2,0,0,9,9,0,1"});
+    WriteSheet("c.ini", "c", {"z,1,0,0,9,9,0,1"});
+    WriteSettings({"a.ini", "b.ini", "c.ini"});
+    Start();
+    EXPECT_EQ(Errors(), Names{"リストのインデックスが範囲を超えています (9)"});
+    EXPECT_EQ(PageNames(), (Names{"Sheeta", "Sheetb"}));
+    const UTabSheet& broken = *Page(1);
+    EXPECT_EQ(Groups(broken), (std::vector<std::pair<int, Names>>{{2, {"p"}}}));
+    EXPECT_EQ(broken.Controls().size(), 2u);  // p, and q outside the groups
+    EXPECT_EQ(broken.CurrentGroup, broken.GroupMap.begin());
+    EXPECT_EQ(form->JoystickLabel, nullptr);
+}
+
+TEST_F(SheetsTest, ABrokenSheetsCommandsStayUnbound) {
+    WriteSheet("b.ini", "b", {"n,2,0,0,9,9,0,2,194", "bad,2,0,0,9,9,0,x"});
+    WriteSettings({"b.ini"});
+    Start();
+    ASSERT_EQ(Page(0)->GroupMap.at(2).size(), 1u);
+    EXPECT_EQ(Page(0)->GroupMap.at(2)[0]->CommandHandler, nullptr);
+}
+
+TEST_F(SheetsTest, NoStartUpSheetsLeaveNoActivePage) {
+    WriteSettings({});
+    Start();
+    EXPECT_EQ(form->PageControl1->PageCount(), 0);
+    EXPECT_EQ(Active(), nullptr);
+}
+
+TEST_F(SheetsTest, TheActivePageFollowsLoadsRefusalsAndCloses) {
+    for (const char* id : {"A", "B", "C", "D"}) WriteSheet(std::string(id) + ".ini", id, {"x,1,0,0,9,9,0,1"});
+    WriteSettings({"A.ini", "B.ini", "C.ini"});
+    Start();
+    ULabel loader(nullptr);
+    auto& pages = *form->PageControl1;
+
+    pages.SetActivePage(Page(1));
+    loader.SheetFile = dir.File("A.ini");  // refused at run time: the first page becomes active
+    OpenSheetFile(loader);
+    EXPECT_EQ(PageNames(), (Names{"SheetA", "SheetB", "SheetC"}));
+    EXPECT_EQ(Active()->Name(), "SheetA");
+
+    pages.SetActivePage(Page(1));
+    CloseActiveSheet();  // B: the next one, C
+    EXPECT_EQ(Active()->Name(), "SheetC");
+    CloseActiveSheet();  // C, the last: wraps to A
+    EXPECT_EQ(Active()->Name(), "SheetA");
+
+    form->LockFlags = 4;
+    loader.SheetFile = dir.File("D.ini");
+    OpenSheetFile(loader);
+    EXPECT_EQ(PageNames(), (Names{"SheetA", "SheetD"}));
+    EXPECT_EQ(Active()->Name(), "SheetD");
+    EXPECT_EQ(Active()->LockFlags, 4);
+    EXPECT_EQ(Page(0)->LockFlags, 0);
+
+    CloseActiveSheet();
+    CloseActiveSheet();
+    EXPECT_EQ(Active(), nullptr);
+    CloseActiveSheet();  // nothing to close
+    EXPECT_EQ(pages.PageCount(), 0);
+}
+
+TEST_F(SheetsTest, AnyRemovalActivatesThePageAfterIt) {
+    for (const char* id : {"A", "B", "C"}) WriteSheet(std::string(id) + ".ini", id, {"x,1,0,0,9,9,0,1"});
+    WriteSettings({"A.ini", "B.ini", "C.ini"});
+    Start();
+    form->PageControl1->SetActivePage(Page(2));
+    delete Page(0);  // not the active one, and still the page after it becomes active
+    EXPECT_EQ(Active()->Name(), "SheetB");
+}
+
+TEST_F(SheetsTest, CommandsAreBoundOnceTheSheetHasLoaded) {
+    WriteSheet("a.ini", "a", {"q,1,0,0,9,9,0,2,193", "n,1,0,0,9,9,0,2,0", "u,1,0,0,9,9,0,2,208",
+                              "k,1,0,0,9,9,0,1", "s,1,0,0,9,9,0,2,16,65"});
+    WriteSettings({"a.ini"});
+    Start();
+    const auto& group = Page(0)->GroupMap.at(1);
+    EXPECT_NE(group[0]->CommandHandler, nullptr);
+    EXPECT_NE(group[1]->CommandHandler, nullptr);  // 0 binds a handler that does nothing
+    EXPECT_EQ(group[2]->CommandHandler, nullptr);
+    EXPECT_EQ(group[3]->CommandHandler, nullptr);
+    EXPECT_NE(group[4]->CommandHandler, nullptr);
+}
+
+}  // namespace
+}  // namespace scankeys
