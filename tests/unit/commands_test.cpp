@@ -1,0 +1,348 @@
+#include "commands/command_table.h"
+
+#include <gtest/gtest.h>
+
+#include "commands/launcher.h"
+#include "program_fixture.h"
+
+namespace scankeys {
+namespace {
+
+using Names = std::vector<std::string>;
+
+class CommandsTest : public testing::ProgramFixture {
+protected:
+    // Sheets A, B and C; A holds one label of each code given, in group 1.
+    void StartWith(const std::vector<std::string>& labelsOfA, const std::string& global = "") {
+        WriteSheet("A.ini", "A", labelsOfA);
+        WriteSheet("B.ini", "B", {"b,1,0,0,9,9,0,1,0x31"});
+        WriteSheet("C.ini", "C", {"c,1,0,0,9,9,0,1,0x31"});
+        WriteSettings({"A.ini", "B.ini", "C.ini"}, global);
+        Start();
+        services.Clear();
+    }
+    ULabel& LabelOf(UTabSheet& sheet, int group = 1, int index = 0) { return *sheet.GroupMap.at(group).at(index); }
+    void Fire(ULabel& label) { label.FireLabel(services, Active() ? Active()->LockFlags : 0); }
+    static std::string Command(int code, const std::string& rest = "") {
+        return "c" + std::to_string(code) + ",1,0,0,9,9,0,2," + std::to_string(code) + rest;
+    }
+    bool Visible(ULabel* indicator) const { return indicator && indicator->Visible(); }
+};
+
+TEST_F(CommandsTest, LocksHoldTheirKeysOnEverySheetWithTheirIndicators) {
+    StartWith({Command(201), Command(202), Command(203), "k,1,0,0,9,9,0,1,0x31", Command(17, ",0x43"),
+               "m,1,0,0,9,9,0,0,1"});
+    UTabSheet& a = *Page(0);
+    Fire(LabelOf(a, 1, 0));  // Shift lock on
+    EXPECT_EQ(form->LockFlags, 1);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Page(i)->LockFlags, 1);
+    EXPECT_TRUE(Visible(form->ShiftLockLabel));
+    Fire(LabelOf(a, 1, 3));
+    Fire(LabelOf(a, 1, 4));
+    Fire(LabelOf(a, 1, 5));
+    EXPECT_EQ(services.Actions(), (Names{"keydown 0x10", "keydown 0x31", "keyup 0x31", "keyup 0x10",  //
+                                         "keydown 0x11", "keydown 0x43", "keyup 0x43", "keyup 0x11",  //
+                                         "mouse 0x0002", "mouse 0x0004"}));
+    Fire(LabelOf(a, 1, 1));  // Ctrl lock on, then Shift off
+    Fire(LabelOf(a, 1, 0));
+    EXPECT_EQ(form->LockFlags, 2);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Page(i)->LockFlags, 2);
+    EXPECT_FALSE(Visible(form->ShiftLockLabel));
+    EXPECT_TRUE(Visible(form->CtrlLockLabel));
+    EXPECT_FALSE(Visible(form->AltLockLabel));
+    services.Clear();
+    Fire(LabelOf(a, 1, 3));
+    EXPECT_EQ(services.Actions(), (Names{"keydown 0x11", "keydown 0x31", "keyup 0x31", "keyup 0x11"}));
+}
+
+TEST_F(CommandsTest, ASheetLoadedUnderTheAltLockTypesWithAlt) {
+    StartWith({Command(203), Command(198, ",D.ini")});
+    WriteSheet("D.ini", "D", {"d,1,0,0,9,9,0,1,0x41"});
+    Fire(LabelOf(*Page(0), 1, 0));
+    Fire(LabelOf(*Page(0), 1, 1));
+    ASSERT_EQ(Active()->Name(), "SheetD");
+    EXPECT_EQ(Active()->LockFlags, 4);
+    services.Clear();
+    Fire(LabelOf(*Active()));
+    EXPECT_EQ(services.Actions(), (Names{"keydown 0x12", "keydown 0x41", "keyup 0x41", "keyup 0x12"}));
+}
+
+TEST_F(CommandsTest, NextAndPreviousSheetWrapAndReturnToTheGroups) {
+    StartWith({Command(194), Command(195)});
+    form->ScanMode = ItemSelected;
+    form->PageControl1->SetActivePage(Page(2));
+    Fire(LabelOf(*Page(0), 1, 0));
+    EXPECT_EQ(Active()->Name(), "SheetA");
+    EXPECT_EQ(form->ScanMode, ScanGroups);
+    Fire(LabelOf(*Page(0), 1, 1));
+    EXPECT_EQ(Active()->Name(), "SheetC");
+    delete Page(2);
+    delete Page(1);
+    Fire(LabelOf(*Page(0), 1, 1));  // a single sheet stays
+    EXPECT_EQ(Active()->Name(), "SheetA");
+}
+
+TEST_F(CommandsTest, ClosingTheOnlySheetLeavesNothingToScan) {
+    WriteSheet("A.ini", "A", {Command(199)});
+    WriteSettings({"A.ini"});
+    Start();
+    Ticks("10101");  // enter, choose and fire the close command
+    EXPECT_EQ(form->PageControl1->PageCount(), 0);
+    Ticks("0101010");  // the scanner carries on with nothing to scan
+    EXPECT_EQ(form->ScanMode, ItemSelected);
+}
+
+TEST_F(CommandsTest, KeyTouchTwiceIsAsBefore) {
+    StartWith({Command(207)});
+    Fire(LabelOf(*Page(0)));
+    EXPECT_TRUE(form->TouchOn);
+    EXPECT_TRUE(Visible(form->TouchLabel));
+    Fire(LabelOf(*Page(0)));
+    EXPECT_FALSE(form->TouchOn);
+    EXPECT_FALSE(Visible(form->TouchLabel));
+}
+
+TEST_F(CommandsTest, UnknownCodesAndCodeZeroDoNothing) {
+    StartWith({Command(0), Command(19), Command(208), Command(192)});
+    for (int i = 0; i < 4; ++i) Fire(LabelOf(*Page(0), 1, i));
+    EXPECT_TRUE(services.calls.empty());
+    EXPECT_EQ(form->PageControl1->PageCount(), 3);
+}
+
+TEST_F(CommandsTest, ChooseSheetLoadsTheChosenFileOrNothing) {
+    StartWith({Command(205)});
+    WriteSheet("D.ini", "D", {"d,1,0,0,9,9,0,1,0x41"});
+    ULabel& choose = LabelOf(*Page(0));
+    int shown = 0;
+    std::optional<std::string> answer;
+    backend.onOpenDialog = [&](ui::OpenDialog& dialog) {
+        ++shown;
+        EXPECT_EQ(Cp932ToUtf8(dialog.filter), "ﾗﾍﾞﾙﾃﾞｰﾀ(*.ini)|*.ini");
+        return answer;
+    };
+    Fire(choose);  // cancelled
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(choose.SheetFile, "");
+    EXPECT_EQ(form->PageControl1->PageCount(), 3);
+    answer = dir.File("D.ini");
+    Fire(choose);
+    EXPECT_EQ(choose.SheetFile, dir.File("D.ini"));
+    EXPECT_EQ(Active()->Name(), "SheetD");
+    Fire(choose);  // asks again, and D is refused as a duplicate
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(Active()->Name(), "SheetA");
+}
+
+TEST_F(CommandsTest, QuitWritesTheSettingsAndEndsTheProgram) {
+    StartWith({Command(193)});
+    Fire(LabelOf(*Page(0)));
+    EXPECT_TRUE(app.Terminated());
+    EXPECT_EQ(form->PageControl1->PageCount(), 0);
+    EXPECT_EQ(form->JoystickLabel, nullptr);
+    EXPECT_NE(dir.Read("scankeys.ini").find("TouchOn=0"), std::string::npos);
+}
+
+TEST_F(CommandsTest, CloseForegroundAsksTheWindowToCloseAndEndsTheProgramWhenItIsOurs) {
+    StartWith({Command(200)});
+    Fire(LabelOf(*Page(0)));  // no foreground window
+    EXPECT_TRUE(services.Actions().empty());
+    services.foreground = 0x5000;
+    Fire(LabelOf(*Page(0)));
+    EXPECT_EQ(services.Actions(), Names{"sendmessage 0x00005000 0x0112 0xF060 0"});
+    EXPECT_FALSE(app.Terminated());
+    // Our own window in front: its close runs, as the window system would.
+    services.onSendMessage = [&](WindowHandle, unsigned, std::uintptr_t command, std::intptr_t) {
+        if (command == kScClose) form->Close();
+        return std::intptr_t{0};
+    };
+    Fire(LabelOf(*Page(0)));
+    EXPECT_TRUE(app.Terminated());
+    EXPECT_TRUE(std::filesystem::exists(dir.File("scankeys.ini")));
+}
+
+// The next program started shows window 0x700 (after a hidden one).
+void OneVisibleWindow(FakeServices& services) {
+    const std::uint32_t next = services.nextProcessId;
+    services.windows = {{0x600, next + 1, true}, {0x6FF, next, false}, {0x700, next, true}, {0x701, next, true}};
+}
+
+TEST_F(CommandsTest, LaunchKeepsTheNewWindowAndBringsItForward) {
+    StartWith({Command(197, ",\"notepad memo.txt\""), Command(204)});
+    OneVisibleWindow(services);
+    Fire(LabelOf(*Page(0), 1, 0));
+    EXPECT_EQ(Page(0)->LaunchedWindow, 0x700u);
+    EXPECT_EQ(services.Actions(), (Names{"createprocess notepad memo.txt", "closehandle 0x00000108", "closehandle 0x00000104",
+                                         "sendmessage 0x00000700 0x0112 0xF020 0",
+                                         "sendmessage 0x00000700 0x0112 0xF120 0"}));
+    EXPECT_TRUE(services.openHandles.empty());
+    EXPECT_TRUE(Errors().empty());
+    services.Clear();
+    Fire(LabelOf(*Page(0), 1, 1));  // 204 on the same sheet
+    EXPECT_EQ(services.Actions(), (Names{"sendmessage 0x00000700 0x0112 0xF020 0",
+                                         "sendmessage 0x00000700 0x0112 0xF120 0"}));
+}
+
+TEST_F(CommandsTest, LaunchFailuresAreShownAndKeepTheOldWindow) {
+    const struct {
+        bool starts;
+        std::uint32_t idle;
+        const char* error;  // nullptr: none
+        WindowHandle kept;
+    } cases[] = {
+        {false, 0, "ソフトウエアを起動することができませんでした.", 0x42},
+        {true, 258, "起動タイムアウト(1秒)エラー.", 0x42},
+        {true, 0xFFFFFFFF, "何らかのエラー.", 0x42},
+        {true, 0, nullptr, 0},  // ready, but no visible window of its own
+    };
+    for (const auto& c : cases) {
+        StartWith({Command(197, ",prog")});
+        backend.errorsShown.clear();
+        Page(0)->LaunchedWindow = 0x42;
+        services.createProcessSucceeds = c.starts;
+        services.waitForInputIdleResult = c.idle;
+        services.windows = {{0x800, 7, true}};
+        Fire(LabelOf(*Page(0)));
+        EXPECT_EQ(Errors(), c.error ? Names{c.error} : Names{}) << c.idle;
+        EXPECT_EQ(Page(0)->LaunchedWindow, c.kept) << c.idle;
+        EXPECT_TRUE(services.openHandles.empty()) << c.idle;
+        for (const auto& a : services.Actions()) EXPECT_EQ(a.find("sendmessage"), std::string::npos) << a;
+        form.reset();
+    }
+}
+
+TEST_F(CommandsTest, ShowLaunchedOnlyBringsTheSameSheetsWindow) {
+    StartWith({Command(204)});
+    Page(1)->LaunchedWindow = 0x900;
+    Fire(LabelOf(*Page(0)));
+    EXPECT_TRUE(services.Actions().empty());
+}
+
+TEST_F(CommandsTest, LaunchAndLoadLoadsEvenWhenTheStartFails) {
+    StartWith({Command(196, ",nothing-here,D.ini")});
+    WriteSheet("D.ini", "D", {"d,1,0,0,9,9,0,1,0x41"});
+    services.createProcessSucceeds = false;
+    Fire(LabelOf(*Page(0)));
+    EXPECT_EQ(Errors(), Names{"ソフトウエアを起動することができませんでした."});
+    EXPECT_EQ(Active()->Name(), "SheetD");
+}
+
+TEST_F(CommandsTest, ShellOpenHandsTheFileAndItsFolderToTheShell) {
+    StartWith({Command(206)});
+    std::optional<std::string> answer;
+    backend.onOpenDialog = [&](ui::OpenDialog& dialog) {
+        EXPECT_EQ(Cp932ToUtf8(dialog.filter), "すべてのファイル(*.*)|*.*");
+        return answer;
+    };
+    Fire(LabelOf(*Page(0)));
+    EXPECT_TRUE(services.Actions().empty());
+    answer = "C:\\docs\\memo.txt";
+    Fire(LabelOf(*Page(0)));
+    EXPECT_EQ(services.Actions(), Names{"shellopen C:\\docs\\memo.txt|C:\\docs"});
+}
+
+TEST(ShellDirectory, KeepsTheFolderOnTheBytes) {
+    const struct {
+        const char* path;
+        const char* folder;
+    } cases[] = {
+        {"C:\\docs\\memo.txt", "C:\\docs"},
+        {"C:\\memo.txt", "C:\\"},
+        {"\\\\server\\share\\a.txt", "\\\\server\\share"},
+        {"C:\\\x95\x5C\\a.txt", "C:\\\x95\x5C"},      // 表\ : the folder keeps its name whole
+        {"C:\\\x95\x5C" "a.txt", "C:\\"},             // its 0x5C is no separator
+        {"C:memo.txt", "C:"},
+        {"memo.txt", ""},
+        {"\\memo.txt", "\\"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ShellDirectory(c.path), c.folder) << c.path;
+}
+
+// Nested ticks: a command that waits lets ticks run, and they may close the
+// waiting command's sheet or quit. Run under AddressSanitizer, any touch of
+// what died is caught.
+class NestedTickTest : public CommandsTest {
+protected:
+    // Sheet A: group 1 holds the waiting command, group 2 close-sheet,
+    // group 3 quit. Wait 2, so a chosen label fires on the next press.
+    void StartNested(const std::string& waiting) {
+        StartWith({waiting, "x,2,0,0,9,9,0,2,199", "q,3,0,0,9,9,0,2,193"}, "Wait=2\r\n");
+    }
+    // From the waiting command, chosen in group 1: the dwell runs out, then
+    // the close label is entered, chosen and fired.
+    static constexpr const char* kCloseTheSheet = "0010101";
+    // The same for the quit label, one group further on.
+    static constexpr const char* kQuit = "00010101";
+    static constexpr const char* kFireFirstLabel = "10101";
+
+    void WhileWaiting(const char* pattern) {
+        nested = pattern;
+        auto run = [this] {
+            if (!nested) return;
+            const char* p = nested;
+            nested = nullptr;
+            Ticks(p);
+        };
+        backend.onProcessMessages = run;
+        backend.onOpenDialog = [this, run](ui::OpenDialog&) -> std::optional<std::string> {
+            run();
+            return dir.File("D.ini");
+        };
+    }
+    const char* nested = nullptr;
+};
+
+TEST_F(NestedTickTest, ChooseSheetWhoseSheetIsClosedMeanwhileStillLoadsTheChoice) {
+    StartNested(Command(205));
+    WriteSheet("D.ini", "D", {"d,1,0,0,9,9,0,1,0x41"});
+    WhileWaiting(kCloseTheSheet);
+    Ticks(kFireFirstLabel);
+    EXPECT_EQ(PageNames(), (Names{"SheetB", "SheetC", "SheetD"}));
+    EXPECT_EQ(Active()->Name(), "SheetD");
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(NestedTickTest, ChooseSheetDuringWhichTheProgramQuitsLoadsNothing) {
+    StartNested(Command(205));
+    WriteSheet("D.ini", "D", {"d,1,0,0,9,9,0,1,0x41"});
+    WhileWaiting(kQuit);
+    Ticks(kFireFirstLabel);
+    EXPECT_TRUE(app.Terminated());
+    EXPECT_EQ(form->PageControl1->PageCount(), 0);
+}
+
+TEST_F(NestedTickTest, LaunchWhoseSheetIsClosedDuringTheBringForward) {
+    for (const char* pattern : {kCloseTheSheet, kQuit}) {
+        StartNested(Command(197, ",prog"));
+        OneVisibleWindow(services);
+        WhileWaiting(pattern);
+        Ticks(kFireFirstLabel);
+        EXPECT_EQ(PageNames(), pattern == kQuit ? Names{} : (Names{"SheetB", "SheetC"})) << pattern;
+        EXPECT_EQ(app.Terminated(), pattern == kQuit);
+        EXPECT_TRUE(services.openHandles.empty());
+        form.reset();
+    }
+}
+
+TEST_F(NestedTickTest, LaunchAndLoadWhoseSheetIsClosedStillLoads) {
+    StartNested(Command(196, ",prog,D.ini"));
+    WriteSheet("D.ini", "D", {"d,1,0,0,9,9,0,1,0x41"});
+    OneVisibleWindow(services);
+    WhileWaiting(kCloseTheSheet);
+    Ticks(kFireFirstLabel);
+    EXPECT_EQ(PageNames(), (Names{"SheetB", "SheetC", "SheetD"}));
+}
+
+TEST_F(NestedTickTest, ANestedTickNeverTakesTheOuterPressForANewOne) {
+    StartNested(Command(206));
+    int dialogs = 0;
+    backend.onOpenDialog = [&](ui::OpenDialog&) -> std::optional<std::string> {
+        ++dialogs;
+        Ticks("111");  // the switch is still held from the press that fired
+        return std::nullopt;
+    };
+    Ticks(kFireFirstLabel);
+    EXPECT_EQ(dialogs, 1);
+}
+
+}  // namespace
+}  // namespace scankeys
