@@ -9,7 +9,7 @@ namespace scankeys {
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1(ui::Component* owner, Services& services_, const std::string& exePath_)
+TForm1::TForm1(ui::Component* owner, Services& services_, const std::string& exePath_, Creation creation)
     : ui::Form(owner), services(services_), exePath(exePath_) {
     Form1 = this;
     // The layout, as the form designer left it.
@@ -53,6 +53,11 @@ TForm1::TForm1(ui::Component* owner, Services& services_, const std::string& exe
     OpenDialog2->filter = SJIS_TEXT("すべてのファイル(*.*)|*.*");
 
     onClose = [this] { FormClose(); };
+    if (creation == Creation::kLayoutOnly) {
+        AppDir = ExtractFilePath(exePath);
+        SettingsPath = AppDir + "scankeys.ini";
+        return;
+    }
 
     // The class library shows an error of the creation handler and goes on.
     try {

@@ -18,9 +18,12 @@ enum ScanModeValue : std::int32_t { ScanGroups = 0, ScanItems = 1, ItemSelected 
 
 class TForm1 : public ui::Form {
 public:
-    // Builds the layout, then runs FormCreate; an error there is shown in the
-    // error display and the window opens with what was built so far.
-    TForm1(ui::Component* owner, Services& services, const std::string& exePath);
+    // kRun: builds the layout, then runs FormCreate; an error there is shown
+    // in the error display and the window opens with what was built so far.
+    // kLayoutOnly: the layout and the folders, nothing read (for tools that
+    // load sheets of their own choosing).
+    enum class Creation { kRun, kLayoutOnly };
+    TForm1(ui::Component* owner, Services& services, const std::string& exePath, Creation creation = Creation::kRun);
     ~TForm1() override;
 
     void FormCreate();

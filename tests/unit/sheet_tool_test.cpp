@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+#include "platform/text.h"
+#include "sheet_check.h"
+#include "simulate.h"
+#include "temp_dir.h"
+
+namespace scankeys {
+namespace {
+
+using testing::TempDir;
+
+class SheetToolTest : public ::testing::Test {
+protected:
+    void Sheet(const std::string& file, const std::string& def, const std::vector<std::string>& records) {
+        std::string text = "[def]\r\n" + def + "label_num=" + std::to_string(records.size()) + "\r\n[labels]\r\n";
+        for (std::size_t i = 0; i < records.size(); ++i) text += "label" + std::to_string(i) + "=" + records[i] + "\r\n";
+        dir.Write(file, Utf8ToCp932(text));
+    }
+    std::vector<tool::SheetReport> Check(const std::vector<std::string>& files) {
+        std::vector<std::string> paths;
+        for (const auto& f : files) paths.push_back(dir.File(f));
+        return tool::CheckSheets(paths, dir.Path().string() + "/");
+    }
+    TempDir dir;
+};
+
+TEST_F(SheetToolTest, ShowsARecordAsTheProgramReadsIt) {
+    Sheet("a.ini", "ID=a\r\nCaption=あ行\r\n", {"あ,1,10,20,60,40,0,1,65,0x42", "\"x,y\",1,0,0,5,5,12,2,196,\"calc 1\",b.ini"});
+    const std::string json = tool::ReportJson(Check({"a.ini"}));
+    EXPECT_NE(json.find("\"status\":\"loaded\",\"id\":\"a\",\"name\":\"Sheeta\",\"caption\":\"あ行\",\"label_num\":2,"
+                        "\"font\":{\"name\":\"ＭＳ Ｐゴシック\",\"size\":14,\"color\":0,\"bold\":false},"
+                        "\"hi_color\":65535,\"normal_color\":16777215,"
+                        "\"groups\":[{\"group\":1,\"labels\":[0,1]}]"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("{\"index\":0,\"caption\":\"あ\",\"left\":10,\"top\":20,\"width\":60,\"height\":40,"
+                        "\"font_size\":14,\"kind\":1,\"key_data\":[65,66],\"command_code\":0,\"command_line\":\"\","
+                        "\"sheet_file\":\"\"}"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("{\"index\":1,\"caption\":\"x,y\",\"left\":0,\"top\":0,\"width\":5,\"height\":5,"
+                        "\"font_size\":12,\"kind\":2,\"key_data\":[],\"command_code\":196,\"command_line\":\"calc 1\","
+                        "\"sheet_file\":\"" + dir.Path().string() + "/b.ini\"}"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"error\":null"), std::string::npos);
+}
+
+TEST_F(SheetToolTest, GroupsComeInAscendingOrder) {
+    Sheet("g.ini", "ID=g\r\n", {"a,3,0,0,1,1,0,1", "b,1,0,0,1,1,0,1", "c,3,0,0,1,1,0,1", "d,7,0,0,1,1,0,1",
+                                "e,-2,0,0,1,1,0,1"});
+    const auto reports = Check({"g.ini"});
+    using Groups = std::vector<std::pair<std::int32_t, std::vector<int>>>;
+    EXPECT_EQ(reports[0].groups, (Groups{{-2, {4}}, {1, {1}}, {3, {0, 2}}, {7, {3}}}));
+}
+
+TEST_F(SheetToolTest, ErrorsAreShownAsTheErrorDisplayShowsThem) {
+    Sheet("b.ini", "ID=b\r\n", {"ok,1,0,0,1,1,0,1", "A B,1,10,20,60,40,0,1,65"});
+    Sheet("m.ini", "ID=m\r\n", {"K,1,1,1,1,1,0,2"});
+    Sheet("n.ini", "ID=Page 2\r\n", {"x,1,0,0,1,1,0,1"});
+    const auto reports = Check({"b.ini", "m.ini", "n.ini"});
+    EXPECT_EQ(Cp932ToUtf8(*reports[0].error), "'B' は整数ではありません.");
+    EXPECT_EQ(reports[0].errorLabel, 1);
+    EXPECT_EQ(Cp932ToUtf8(*reports[1].error), "リストのインデックスが範囲を超えています (8)");
+    EXPECT_EQ(reports[1].errorLabel, 0);
+    EXPECT_EQ(Cp932ToUtf8(*reports[2].error), "コンポーネント名に ''SheetPage 2'' は使えません.");
+    EXPECT_FALSE(reports[2].errorLabel.has_value());
+    EXPECT_NE(tool::ReportJson(reports).find("\"error\":{\"message\":\"'B' は整数ではありません.\",\"label\":1}"),
+              std::string::npos);
+    EXPECT_EQ(tool::ExitStatus(reports), 1);
+}
+
+TEST_F(SheetToolTest, RefusalsAndTheExitStatus) {
+    Sheet("a.ini", "ID=abc\r\n", {"x,1,0,0,1,1,0,1"});
+    Sheet("z.ini", "ID=z\r\n", {});
+    EXPECT_EQ(tool::ExitStatus(Check({"a.ini"})), 0);
+    auto reports = Check({"a.ini", "a.ini", "z.ini"});
+    EXPECT_EQ(reports[1].status, "refused");
+    EXPECT_EQ(reports[2].status, "refused");
+    EXPECT_EQ(tool::ExitStatus(reports), 2);
+    Sheet("u.ini", "ID=ABC\r\n", {"x,1,0,0,1,1,0,1"});
+    reports = Check({"a.ini", "u.ini"});
+    EXPECT_EQ(Cp932ToUtf8(*reports[1].error), "コンポーネント名 SheetABC はすでに使われています.");
+    EXPECT_EQ(tool::ExitStatus(reports), 1);
+}
+
+// One simulated tick, as printed.
+struct Tick {
+    std::string mode, highlighted, events;
+    int bar = 0;
+    std::string joystick;
+};
+
+class SimulateTest : public SheetToolTest {
+protected:
+    // Groups 1, 2 and 3; group 2 has the keys A and B.
+    void App(const std::string& global) {
+        Sheet("k.ini", "ID=k\r\n", {"g1,1,0,0,9,9,0,1,0x31", "A,2,0,0,9,9,0,1,0x41", "B,2,0,0,9,9,0,1,0x42",
+                                    "g3,3,0,0,9,9,0,1,0x33"});
+        dir.Write("scankeys.ini", "[global]\r\n" + global + "[Sheet]\r\nDefFile0=k.ini\r\n");
+    }
+    std::vector<Tick> Run(const std::string& pattern) {
+        const std::string before = dir.Read("scankeys.ini");
+        std::ostringstream out;
+        EXPECT_EQ(tool::Simulate(dir.Path().string() + "/", pattern, out), 0);
+        EXPECT_EQ(dir.Read("scankeys.ini"), before);  // never written
+        std::vector<Tick> ticks;
+        std::istringstream lines(out.str());
+        const std::regex shape(
+            "\\{\"tick\":(\\d+),\"mode\":\"(\\w+)\",\"page\":(\\d+|null),\"highlighted\":\\[([\\d,]*)\\],\"bar\":(\\d+),"
+            "\"joystick\":\"([^\"]*)\",\"locks\":\\d+,\"touch\":(true|false),\"events\":\\[(.*)\\]\\}");
+        for (std::string line; std::getline(lines, line);) {
+            std::smatch m;
+            EXPECT_TRUE(std::regex_match(line, m, shape)) << line;
+            if (m.empty()) continue;
+            EXPECT_EQ(std::stoul(m[1]), ticks.size() + 1);
+            ticks.push_back({m[2], m[4], m[8], std::stoi(m[5]), m[6]});
+        }
+        EXPECT_EQ(ticks.size(), pattern.size());
+        return ticks;
+    }
+    static std::vector<int> Bars(const std::vector<Tick>& ticks, std::size_t from) {
+        std::vector<int> bars;
+        for (std::size_t i = from; i < ticks.size(); ++i) bars.push_back(ticks[i].bar);
+        return bars;
+    }
+};
+
+TEST_F(SimulateTest, TheDwellOnTheBar) {
+    const struct {
+        int wait;
+        std::string idle;
+        std::vector<int> bars;
+    } cases[] = {{5, "00000", {80, 60, 40, 20, 0}}, {3, "000", {66, 33, 0}}, {1, "0", {0}}};
+    for (const auto& c : cases) {
+        App("Wait=" + std::to_string(c.wait) + "\r\n");
+        const auto ticks = Run("0101" + c.idle);  // group 2, its first label, then the second chosen
+        ASSERT_EQ(ticks.size(), 4 + c.idle.size());
+        EXPECT_EQ(ticks[3].bar, 100);
+        EXPECT_EQ(Bars(ticks, 4), c.bars) << c.wait;
+        EXPECT_EQ(ticks.back().mode, "ScanGroups");
+        EXPECT_EQ(ticks.back().highlighted, "3");  // the group after the one used
+    }
+}
+
+TEST_F(SimulateTest, GroupsFromTheSecondAHeldSwitchAndTwoPresses) {
+    App("");
+    auto ticks = Run("0000");
+    EXPECT_EQ(ticks[0].highlighted, "1,2");
+    EXPECT_EQ(ticks[1].highlighted, "3");
+    EXPECT_EQ(ticks[2].highlighted, "0");
+    EXPECT_EQ(ticks[3].highlighted, "1,2");
+    ticks = Run("0111");  // held: one press, then the labels step
+    EXPECT_EQ(ticks[3].mode, "ScanItems");
+    EXPECT_EQ(ticks[3].highlighted, "1");  // A, B, A
+    ticks = Run("0101");  // down, up, down: two presses
+    EXPECT_EQ(ticks[3].mode, "ItemSelected");
+    EXPECT_EQ(ticks[3].highlighted, "2");
+}
+
+TEST_F(SimulateTest, FreezesWhileTheJoystickIsSilent) {
+    App("");
+    const auto ticks = Run("01010--0");
+    EXPECT_EQ(Bars(ticks, 4), (std::vector<int>{80, 80, 80, 60}));
+    EXPECT_EQ(ticks[5].joystick, "ジョイスティック未接続");
+    EXPECT_EQ(ticks[7].joystick, "ジョイスティック接続");
+    EXPECT_EQ(ticks[6].mode, "ItemSelected");
+}
+
+TEST_F(SimulateTest, TheBeepComesBeforeTheKeys) {
+    App("TouchOn=1\r\n");
+    const auto ticks = Run("010101");
+    EXPECT_EQ(ticks[5].events, "\"beep 880 20\",\"keydown 0x42\",\"keyup 0x42\"");
+    EXPECT_EQ(ticks[3].events, "");
+}
+
+}  // namespace
+}  // namespace scankeys

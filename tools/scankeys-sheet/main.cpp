@@ -1,0 +1,86 @@
+// scankeys-sheet: shows a person who writes label data files what the
+// program will make of them, using the program's own loading and scanning
+// code without a window.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "base/sjis.h"
+#include "sheet_check.h"
+#include "simulate.h"
+
+#ifdef _WIN32
+#include "platform/win32/wide_text.h"
+#else
+#include "platform/text.h"
+#endif
+
+namespace {
+
+const char* const kUsage =
+    "usage: scankeys-sheet check [--app-dir DIR] FILE...\n"
+    "       scankeys-sheet show --json [--app-dir DIR] FILE...\n"
+    "       scankeys-sheet simulate --app-dir DIR --switch PATTERN\n"
+    "PATTERN has one character per tick: 1 switch down, 0 up, - joystick not answering.\n";
+
+std::string WithSeparator(std::string dir) {
+    if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
+    return dir;
+}
+
+int Run(const std::vector<std::string>& args) {
+    if (args.empty()) {
+        std::cerr << kUsage;
+        return 64;
+    }
+    const std::string& command = args[0];
+    std::string appDir, pattern;
+    bool json = false, haveAppDir = false;
+    std::vector<std::string> files;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--json") {
+            json = true;
+        } else if ((args[i] == "--app-dir" || args[i] == "--switch") && i + 1 < args.size()) {
+            (args[i] == "--app-dir" ? appDir : pattern) = args[i + 1];
+            haveAppDir = haveAppDir || args[i] == "--app-dir";
+            ++i;
+        } else if (args[i].rfind("--", 0) == 0) {
+            std::cerr << "unknown option " << args[i] << "\n" << kUsage;
+            return 64;
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (command == "simulate") {
+        if (!haveAppDir || pattern.find_first_not_of("10-") != std::string::npos) {
+            std::cerr << kUsage;
+            return 64;
+        }
+        return scankeys::tool::Simulate(WithSeparator(appDir), pattern, std::cout);
+    }
+    if ((command != "check" && command != "show") || files.empty() || (command == "show" && !json)) {
+        std::cerr << kUsage;
+        return 64;
+    }
+    if (!haveAppDir) appDir = scankeys::ExtractFilePath(files[0]);
+    const auto reports = scankeys::tool::CheckSheets(files, haveAppDir ? WithSeparator(appDir) : appDir);
+    std::cout << (json ? scankeys::tool::ReportJson(reports) : scankeys::tool::ReportText(reports));
+    return scankeys::tool::ExitStatus(reports);
+}
+
+}  // namespace
+
+// Arguments become Shift_JIS, the program's own text, at the door.
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.push_back(scankeys::WideToCp932(argv[i]));
+    return Run(args);
+}
+#else
+int main(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.push_back(scankeys::Utf8ToCp932(argv[i]));
+    return Run(args);
+}
+#endif
