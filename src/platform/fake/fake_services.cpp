@@ -1,0 +1,152 @@
+#include "platform/fake/fake_services.h"
+
+#include <cstdio>
+
+namespace scankeys {
+namespace {
+
+// Upper-case hexadecimal with "0x" and at least `digits` digits.
+std::string Hex(unsigned long long value, int digits) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%0*llX", digits, value);
+    return text;
+}
+
+}  // namespace
+
+void FakeServices::Record(std::string text, bool isAction) {
+    // Copies, because a nested call from the hook may grow `calls`, and the
+    // hook may replace itself.
+    const FakeCall call{std::move(text), isAction};
+    calls.push_back(call);
+    if (onCall) {
+        const auto hook = onCall;
+        hook(call);
+    }
+}
+
+std::vector<std::string> FakeServices::Actions() const {
+    std::vector<std::string> texts;
+    for (const FakeCall& call : calls) {
+        if (call.isAction) texts.push_back(call.text);
+    }
+    return texts;
+}
+
+std::vector<std::string> FakeServices::All() const {
+    std::vector<std::string> texts;
+    for (const FakeCall& call : calls) texts.push_back(call.text);
+    return texts;
+}
+
+const FakeServices::FakeWindow* FakeServices::WindowAt(WindowHandle window) const {
+    for (const FakeWindow& candidate : windows) {
+        if (candidate.handle == window) return &candidate;
+    }
+    return nullptr;
+}
+
+KernelHandle FakeServices::CreateNamedMutex(const std::string& name, bool& alreadyExisted) {
+    Record("mutex " + name, true);
+    if (mutexFails) {
+        alreadyExisted = false;
+        return 0;
+    }
+    alreadyExisted = mutexExists;
+    mutexExists = true;
+    return NewHandle();
+}
+
+void FakeServices::ReleaseMutex(KernelHandle mutex) { Record("releasemutex " + Hex(mutex, 8), true); }
+
+unsigned FakeServices::JoyGetPos(unsigned joystickId, JoystickInfo& info) {
+    Record("joystick " + std::to_string(joystickId), false);
+    if (joystickResult == kJoyErrNoError) info = joystick;
+    return joystickResult;
+}
+
+void FakeServices::Beep(std::uint32_t frequency, std::uint32_t durationMs) {
+    Record("beep " + std::to_string(frequency) + " " + std::to_string(durationMs), true);
+}
+
+void FakeServices::KeybdEvent(std::uint8_t virtualKey, std::uint32_t flags) {
+    std::string text = (flags & kKeyEventKeyUp ? "keyup " : "keydown ") + Hex(virtualKey, 2);
+    // Flags the program never means to send must not vanish from the record.
+    if (const std::uint32_t other = flags & ~kKeyEventKeyUp) text += " flags " + Hex(other, 2);
+    Record(std::move(text), true);
+}
+
+void FakeServices::MouseEvent(std::uint32_t flags) { Record("mouse " + Hex(flags, 4), true); }
+
+bool FakeServices::GetCursorPos(ScreenPoint& position) {
+    Record("getcursorpos", false);
+    if (!cursorReadable) return false;
+    position = cursor;
+    return true;
+}
+
+void FakeServices::SetCursorPos(int x, int y) {
+    Record("cursor " + std::to_string(x) + "," + std::to_string(y), true);
+    cursor = {x, y};
+}
+
+std::intptr_t FakeServices::SendMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
+                                        std::intptr_t lParam) {
+    Record("sendmessage " + Hex(window, 8) + " " + Hex(message, 4) + " " + Hex(wParam, 4) + " " +
+               std::to_string(lParam),
+           true);
+    return onSendMessage ? onSendMessage(window, message, wParam, lParam) : 0;
+}
+
+WindowHandle FakeServices::GetForegroundWindow() {
+    Record("getforeground", false);
+    return foreground;
+}
+
+bool FakeServices::CreateProcess(const std::string& commandLine, ProcessStart& started) {
+    Record("createprocess " + commandLine, true);
+    if (!createProcessSucceeds) return false;
+    started.process = NewHandle();
+    started.thread = NewHandle();
+    started.processId = nextProcessId++;
+    openHandles.insert({started.process, started.thread});
+    return true;
+}
+
+std::uint32_t FakeServices::WaitForInputIdle(KernelHandle process, std::uint32_t timeoutMs) {
+    Record("waitforinputidle " + Hex(process, 8) + " " + std::to_string(timeoutMs), false);
+    return waitForInputIdleResult;
+}
+
+void FakeServices::CloseHandle(KernelHandle handle) {
+    Record("closehandle " + Hex(handle, 8), true);
+    openHandles.erase(handle);
+}
+
+void FakeServices::EnumWindows(const std::function<bool(WindowHandle)>& visit) {
+    Record("enumwindows", false);
+    // A snapshot, as the system takes one: visit may change `windows`.
+    const std::vector<FakeWindow> snapshot = windows;
+    for (const FakeWindow& window : snapshot) {
+        if (!visit(window.handle)) break;
+    }
+}
+
+std::uint32_t FakeServices::GetWindowProcessId(WindowHandle window) {
+    Record("windowprocess " + Hex(window, 8), false);
+    const FakeWindow* found = WindowAt(window);
+    return found ? found->processId : 0;
+}
+
+bool FakeServices::IsWindowVisible(WindowHandle window) {
+    Record("iswindowvisible " + Hex(window, 8), false);
+    const FakeWindow* found = WindowAt(window);
+    return found && found->visible;
+}
+
+std::intptr_t FakeServices::ShellOpen(const std::string& file, const std::string& directory) {
+    Record("shellopen " + file + "|" + directory, true);
+    return shellOpenResult;
+}
+
+}  // namespace scankeys

@@ -1,0 +1,80 @@
+#pragma once
+// A stand-in for the operating system that records every call, in order, as
+// one line of text, and answers from public fields a test can script.
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+
+namespace scankeys {
+
+struct FakeCall {
+    std::string text;
+    bool isAction;  // false for calls that only read the system's state
+};
+
+class FakeServices final : public Services {
+public:
+    struct FakeWindow {
+        WindowHandle handle;
+        std::uint32_t processId;
+        bool visible;
+    };
+
+    // Every call so far, oldest first.
+    std::vector<FakeCall> calls;
+    // Runs once a call is recorded and before its result is worked out, so
+    // it may script that result or make calls of its own (a nested tick).
+    std::function<void(const FakeCall&)> onCall;
+
+    unsigned joystickResult = 0;
+    JoystickInfo joystick;  // copied out only when joystickResult is 0
+    bool mutexExists = false;  // reported, then set, by CreateNamedMutex
+    bool mutexFails = false;   // CreateNamedMutex hands out no handle
+    ScreenPoint cursor;
+    bool cursorReadable = true;
+    WindowHandle foreground = 0;
+    std::function<std::intptr_t(WindowHandle, unsigned, std::uintptr_t, std::intptr_t)> onSendMessage;
+    bool createProcessSucceeds = true;
+    std::uint32_t nextProcessId = 1000;
+    std::set<KernelHandle> openHandles;  // process and thread handles not yet closed
+    std::uint32_t waitForInputIdleResult = 0;
+    std::vector<FakeWindow> windows;  // top-level windows, in EnumWindows order
+    std::intptr_t shellOpenResult = 33;
+
+    std::vector<std::string> Actions() const;  // texts of the calls that act
+    std::vector<std::string> All() const;      // texts of every call
+    void Clear() { calls.clear(); }
+
+    KernelHandle CreateNamedMutex(const std::string& name, bool& alreadyExisted) override;
+    void ReleaseMutex(KernelHandle mutex) override;
+    unsigned JoyGetPos(unsigned joystickId, JoystickInfo& info) override;
+    void Beep(std::uint32_t frequency, std::uint32_t durationMs) override;
+    void KeybdEvent(std::uint8_t virtualKey, std::uint32_t flags) override;
+    void MouseEvent(std::uint32_t flags) override;
+    bool GetCursorPos(ScreenPoint& position) override;
+    void SetCursorPos(int x, int y) override;
+    std::intptr_t SendMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
+                              std::intptr_t lParam) override;
+    WindowHandle GetForegroundWindow() override;
+    bool CreateProcess(const std::string& commandLine, ProcessStart& started) override;
+    std::uint32_t WaitForInputIdle(KernelHandle process, std::uint32_t timeoutMs) override;
+    void CloseHandle(KernelHandle handle) override;
+    void EnumWindows(const std::function<bool(WindowHandle)>& visit) override;
+    std::uint32_t GetWindowProcessId(WindowHandle window) override;
+    bool IsWindowVisible(WindowHandle window) override;
+    std::intptr_t ShellOpen(const std::string& file, const std::string& directory) override;
+
+private:
+    void Record(std::string text, bool isAction);
+    const FakeWindow* WindowAt(WindowHandle window) const;
+    KernelHandle NewHandle() { return nextHandle_ += 4; }
+
+    KernelHandle nextHandle_ = 0x100;
+};
+
+}  // namespace scankeys

@@ -1,0 +1,19 @@
+#pragma once
+// The Windows side of the program's text: Shift_JIS (code page 932) bytes to
+// and from the UTF-16 that every "W" system call takes. Both directions give
+// the same results as the native build's iconv "CP932", so the program and
+// its simulator agree on every byte. Kept free of <windows.h>.
+
+#include <string>
+#include <string_view>
+
+namespace scankeys {
+
+// Each byte that does not start a valid code page 932 character becomes
+// U+FFFD, and decoding resumes at the next byte; the call never fails.
+std::wstring Cp932ToWide(std::string_view cp932);
+
+// Each character without a code page 932 form becomes one "?".
+std::string WideToCp932(std::wstring_view wide);
+
+}  // namespace scankeys

@@ -1,0 +1,142 @@
+#include "platform/win32/win32_services.h"
+
+#include <windows.h>
+#include <mmsystem.h>
+#include <shellapi.h>
+
+#include <exception>
+#include <vector>
+
+#include "platform/win32/wide_text.h"
+
+// <windows.h> maps these names to their A/W forms; the class keeps the plain
+// names, and the calls below name the W functions themselves.
+#undef SendMessage
+#undef CreateProcess
+
+namespace scankeys {
+namespace {
+
+HANDLE ToHandle(KernelHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+KernelHandle FromHandle(HANDLE handle) { return reinterpret_cast<KernelHandle>(handle); }
+HWND ToWindow(WindowHandle window) { return reinterpret_cast<HWND>(window); }
+WindowHandle FromWindow(HWND window) { return reinterpret_cast<WindowHandle>(window); }
+
+// EnumWindows' callback must not let an exception cross the system's frames;
+// it is kept here and thrown again once EnumWindows has returned.
+struct EnumContext {
+    const std::function<bool(WindowHandle)>* visit;
+    std::exception_ptr error;
+};
+
+BOOL CALLBACK VisitWindow(HWND window, LPARAM context) {
+    auto& enumContext = *reinterpret_cast<EnumContext*>(context);
+    try {
+        return (*enumContext.visit)(FromWindow(window)) ? TRUE : FALSE;
+    } catch (...) {
+        enumContext.error = std::current_exception();
+        return FALSE;
+    }
+}
+
+}  // namespace
+
+KernelHandle Win32Services::CreateNamedMutex(const std::string& name, bool& alreadyExisted) {
+    const std::wstring wideName = Cp932ToWide(name);
+    ::SetLastError(0);  // a stale ERROR_ALREADY_EXISTS would report a second copy
+    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, wideName.c_str());
+    alreadyExisted = ::GetLastError() == ERROR_ALREADY_EXISTS;
+    return FromHandle(mutex);
+}
+
+void Win32Services::ReleaseMutex(KernelHandle mutex) { ::ReleaseMutex(ToHandle(mutex)); }
+
+unsigned Win32Services::JoyGetPos(unsigned joystickId, JoystickInfo& info) {
+    JOYINFO state{};
+    const MMRESULT result = ::joyGetPos(joystickId, &state);
+    if (result == JOYERR_NOERROR) {
+        info.xPos = state.wXpos;
+        info.yPos = state.wYpos;
+        info.zPos = state.wZpos;
+        info.buttons = state.wButtons;
+    }
+    return result;
+}
+
+void Win32Services::Beep(std::uint32_t frequency, std::uint32_t durationMs) { ::Beep(frequency, durationMs); }
+
+void Win32Services::KeybdEvent(std::uint8_t virtualKey, std::uint32_t flags) {
+    ::keybd_event(virtualKey, 0, flags, 0);
+}
+
+void Win32Services::MouseEvent(std::uint32_t flags) { ::mouse_event(flags, 0, 0, 0, 0); }
+
+bool Win32Services::GetCursorPos(ScreenPoint& position) {
+    POINT point{};
+    if (!::GetCursorPos(&point)) return false;
+    position = {point.x, point.y};
+    return true;
+}
+
+void Win32Services::SetCursorPos(int x, int y) { ::SetCursorPos(x, y); }
+
+std::intptr_t Win32Services::SendMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
+                                         std::intptr_t lParam) {
+    return ::SendMessageW(ToWindow(window), message, wParam, lParam);
+}
+
+WindowHandle Win32Services::GetForegroundWindow() { return FromWindow(::GetForegroundWindow()); }
+
+bool Win32Services::CreateProcess(const std::string& commandLine, ProcessStart& started) {
+    // CreateProcessW may write into the command line, so it gets its own copy.
+    const std::wstring wide = Cp932ToWide(commandLine);
+    std::vector<wchar_t> buffer(wide.begin(), wide.end());
+    buffer.push_back(L'\0');
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &process)) {
+        return false;
+    }
+    started.process = FromHandle(process.hProcess);
+    started.thread = FromHandle(process.hThread);
+    started.processId = process.dwProcessId;
+    return true;
+}
+
+std::uint32_t Win32Services::WaitForInputIdle(KernelHandle process, std::uint32_t timeoutMs) {
+    return ::WaitForInputIdle(ToHandle(process), timeoutMs);
+}
+
+void Win32Services::CloseHandle(KernelHandle handle) { ::CloseHandle(ToHandle(handle)); }
+
+void Win32Services::EnumWindows(const std::function<bool(WindowHandle)>& visit) {
+    EnumContext context{&visit, nullptr};
+    ::EnumWindows(VisitWindow, reinterpret_cast<LPARAM>(&context));
+    if (context.error) std::rethrow_exception(context.error);
+}
+
+std::uint32_t Win32Services::GetWindowProcessId(WindowHandle window) {
+    DWORD processId = 0;
+    ::GetWindowThreadProcessId(ToWindow(window), &processId);
+    return processId;
+}
+
+bool Win32Services::IsWindowVisible(WindowHandle window) { return ::IsWindowVisible(ToWindow(window)) != FALSE; }
+
+std::intptr_t Win32Services::ShellOpen(const std::string& file, const std::string& directory) {
+    const std::wstring wideFile = Cp932ToWide(file);
+    const std::wstring wideDirectory = Cp932ToWide(directory);
+    // An empty directory means "none" (the current one), not the path "".
+    HINSTANCE result = ::ShellExecuteW(nullptr, L"open", wideFile.c_str(), nullptr,
+                                       wideDirectory.empty() ? nullptr : wideDirectory.c_str(), SW_SHOWNORMAL);
+    return reinterpret_cast<std::intptr_t>(result);
+}
+
+void OwnedHandle::Reset(KernelHandle handle) noexcept {
+    if (handle_ != 0) ::CloseHandle(ToHandle(handle_));
+    handle_ = Normalise(handle);
+}
+
+}  // namespace scankeys

@@ -1,0 +1,63 @@
+#pragma once
+// The real operating system behind the Services interface: each method is
+// the one Win32 call its comment in services.h names, nothing more.
+// Free of <windows.h>, whose macros (SendMessage, CreateProcess) would
+// rename the interface's methods in every file that includes both.
+
+#include <utility>
+
+#include "platform/services.h"
+
+namespace scankeys {
+
+class Win32Services final : public Services {
+public:
+    KernelHandle CreateNamedMutex(const std::string& name, bool& alreadyExisted) override;
+    void ReleaseMutex(KernelHandle mutex) override;
+    unsigned JoyGetPos(unsigned joystickId, JoystickInfo& info) override;
+    void Beep(std::uint32_t frequency, std::uint32_t durationMs) override;
+    void KeybdEvent(std::uint8_t virtualKey, std::uint32_t flags) override;
+    void MouseEvent(std::uint32_t flags) override;
+    bool GetCursorPos(ScreenPoint& position) override;
+    void SetCursorPos(int x, int y) override;
+    std::intptr_t SendMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
+                              std::intptr_t lParam) override;
+    WindowHandle GetForegroundWindow() override;
+    bool CreateProcess(const std::string& commandLine, ProcessStart& started) override;
+    std::uint32_t WaitForInputIdle(KernelHandle process, std::uint32_t timeoutMs) override;
+    void CloseHandle(KernelHandle handle) override;
+    void EnumWindows(const std::function<bool(WindowHandle)>& visit) override;
+    std::uint32_t GetWindowProcessId(WindowHandle window) override;
+    bool IsWindowVisible(WindowHandle window) override;
+    std::intptr_t ShellOpen(const std::string& file, const std::string& directory) override;
+};
+
+// Owns one kernel handle and closes it when it goes. Both 0 and the all-ones
+// value CreateFile returns on failure count as "no handle".
+class OwnedHandle {
+public:
+    OwnedHandle() = default;
+    explicit OwnedHandle(KernelHandle handle) noexcept : handle_(Normalise(handle)) {}
+    OwnedHandle(OwnedHandle&& other) noexcept : handle_(std::exchange(other.handle_, 0)) {}
+    OwnedHandle& operator=(OwnedHandle&& other) noexcept {
+        if (this != &other) Reset(std::exchange(other.handle_, 0));
+        return *this;
+    }
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+    ~OwnedHandle() { Reset(); }
+
+    explicit operator bool() const noexcept { return handle_ != 0; }
+    KernelHandle Get() const noexcept { return handle_; }
+    KernelHandle Release() noexcept { return std::exchange(handle_, 0); }
+    // Closes the handle held so far and takes the new one.
+    void Reset(KernelHandle handle = 0) noexcept;
+
+private:
+    static KernelHandle Normalise(KernelHandle handle) noexcept {
+        return handle == ~KernelHandle{0} ? 0 : handle;
+    }
+    KernelHandle handle_ = 0;
+};
+
+}  // namespace scankeys

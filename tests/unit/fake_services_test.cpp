@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/fake/fake_services.h"
+#include "case_name.h"
+
+namespace scankeys {
+namespace {
+
+using testing::CaseName;
+
+struct RecordCase {
+    const char* name;
+    std::function<void(FakeServices&)> call;
+    std::string text;
+    bool isAction;
+};
+
+void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name; }
+
+const RecordCase kRecords[] = {
+    {"key down", [](FakeServices& s) { s.KeybdEvent(0x41, 0); }, "keydown 0x41", true},
+    {"key up", [](FakeServices& s) { s.KeybdEvent(kVkShift, kKeyEventKeyUp); }, "keyup 0x10", true},
+    {"unexpected key flags", [](FakeServices& s) { s.KeybdEvent(0x2E, 1); }, "keydown 0x2E flags 0x01", true},
+    {"mouse", [](FakeServices& s) { s.MouseEvent(kMouseLeftDown); }, "mouse 0x0002", true},
+    {"set cursor", [](FakeServices& s) { s.SetCursorPos(10, -20); }, "cursor 10,-20", true},
+    {"beep", [](FakeServices& s) { s.Beep(880, 20); }, "beep 880 20", true},
+    {"send message",
+     [](FakeServices& s) { s.SendMessage(0x1234, kWmSysCommand, kScMinimize, 0); },
+     "sendmessage 0x00001234 0x0112 0xF020 0", true},
+    {"send message negative lParam",
+     [](FakeServices& s) { s.SendMessage(0xABCDEF01, 0x10, 0x5, -7); },
+     "sendmessage 0xABCDEF01 0x0010 0x0005 -7", true},
+    {"mutex",
+     [](FakeServices& s) {
+         bool existed;
+         s.CreateNamedMutex("scankeys", existed);
+     },
+     "mutex scankeys", true},
+    {"release mutex", [](FakeServices& s) { s.ReleaseMutex(0x104); }, "releasemutex 0x00000104", true},
+    {"create process",
+     [](FakeServices& s) {
+         ProcessStart started;
+         s.CreateProcess("\"C:\\a b\\x.exe\" /q", started);
+     },
+     "createprocess \"C:\\a b\\x.exe\" /q", true},
+    {"close handle", [](FakeServices& s) { s.CloseHandle(0x1F0); }, "closehandle 0x000001F0", true},
+    {"shell open", [](FakeServices& s) { s.ShellOpen("a.txt", "C:\\d"); }, "shellopen a.txt|C:\\d", true},
+    {"joystick",
+     [](FakeServices& s) {
+         JoystickInfo info;
+         s.JoyGetPos(0, info);
+     },
+     "joystick 0", false},
+    {"get cursor",
+     [](FakeServices& s) {
+         ScreenPoint p;
+         s.GetCursorPos(p);
+     },
+     "getcursorpos", false},
+    {"foreground", [](FakeServices& s) { s.GetForegroundWindow(); }, "getforeground", false},
+    {"wait for input idle", [](FakeServices& s) { s.WaitForInputIdle(0x108, 2000); }, "waitforinputidle 0x00000108 2000",
+     false},
+    {"enum windows", [](FakeServices& s) { s.EnumWindows([](WindowHandle) { return true; }); }, "enumwindows", false},
+    {"window process", [](FakeServices& s) { s.GetWindowProcessId(0x20); }, "windowprocess 0x00000020", false},
+    {"window visible", [](FakeServices& s) { s.IsWindowVisible(0x20); }, "iswindowvisible 0x00000020", false},
+};
+
+class FakeServicesRecord : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(FakeServicesRecord, RecordsTheCallAsOneLine) {
+    FakeServices fake;
+    GetParam().call(fake);
+    ASSERT_EQ(fake.calls.size(), 1u);
+    EXPECT_EQ(fake.calls[0].text, GetParam().text);
+    EXPECT_EQ(fake.calls[0].isAction, GetParam().isAction);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, FakeServicesRecord, ::testing::ValuesIn(kRecords), CaseName<RecordCase>);
+
+TEST(FakeServices, ListsActionsApartFromReadsInOrder) {
+    FakeServices fake;
+    ScreenPoint p;
+    fake.GetCursorPos(p);
+    fake.KeybdEvent(0x41, 0);
+    fake.GetForegroundWindow();
+    fake.KeybdEvent(0x41, kKeyEventKeyUp);
+    EXPECT_EQ(fake.Actions(), (std::vector<std::string>{"keydown 0x41", "keyup 0x41"}));
+    EXPECT_EQ(fake.All(), (std::vector<std::string>{"getcursorpos", "keydown 0x41", "getforeground", "keyup 0x41"}));
+    fake.Clear();
+    EXPECT_TRUE(fake.All().empty());
+}
+
+TEST(FakeServices, ProcessHandlesAreFreshAndTrackedUntilClosed) {
+    FakeServices fake;
+    ProcessStart a, b;
+    ASSERT_TRUE(fake.CreateProcess("a.exe", a));
+    ASSERT_TRUE(fake.CreateProcess("b.exe", b));
+    EXPECT_EQ(a.processId, 1000u);
+    EXPECT_EQ(b.processId, 1001u);
+    const std::set<KernelHandle> handles = {a.process, a.thread, b.process, b.thread};
+    EXPECT_EQ(handles.size(), 4u);
+    EXPECT_EQ(fake.openHandles, handles);
+    EXPECT_EQ(handles.count(0), 0u);
+
+    for (const KernelHandle h : handles) fake.CloseHandle(h);
+    EXPECT_TRUE(fake.openHandles.empty());
+
+    fake.createProcessSucceeds = false;
+    ProcessStart failed;
+    EXPECT_FALSE(fake.CreateProcess("c.exe", failed));
+    EXPECT_EQ(failed.process, 0u);
+    EXPECT_TRUE(fake.openHandles.empty());
+    EXPECT_EQ(fake.nextProcessId, 1002u);
+}
+
+TEST(FakeServices, MutexReportsASecondCopy) {
+    FakeServices fake;
+    bool existed = true;
+    EXPECT_NE(fake.CreateNamedMutex("scankeys", existed), 0u);
+    EXPECT_FALSE(existed);
+    EXPECT_NE(fake.CreateNamedMutex("scankeys", existed), 0u);
+    EXPECT_TRUE(existed);
+
+    FakeServices failing;
+    failing.mutexFails = true;
+    EXPECT_EQ(failing.CreateNamedMutex("scankeys", existed), 0u);
+}
+
+TEST(FakeServices, AnswersReadsAsScripted) {
+    FakeServices fake;
+    fake.SetCursorPos(5, 6);
+    ScreenPoint p;
+    ASSERT_TRUE(fake.GetCursorPos(p));
+    EXPECT_EQ(p.x, 5);
+    EXPECT_EQ(p.y, 6);
+    fake.cursorReadable = false;
+    EXPECT_FALSE(fake.GetCursorPos(p));
+
+    fake.joystick.buttons = kJoyButton1;
+    JoystickInfo info;
+    EXPECT_EQ(fake.JoyGetPos(0, info), kJoyErrNoError);
+    EXPECT_EQ(info.buttons, kJoyButton1);
+    fake.joystickResult = 165;
+    JoystickInfo untouched;
+    EXPECT_EQ(fake.JoyGetPos(0, untouched), 165u);
+    EXPECT_EQ(untouched.buttons, 0u);
+
+    fake.foreground = 0x30;
+    fake.waitForInputIdleResult = kWaitTimeout;
+    fake.shellOpenResult = 2;
+    fake.onSendMessage = [](WindowHandle w, unsigned m, std::uintptr_t wp, std::intptr_t lp) {
+        return static_cast<std::intptr_t>(w + m + wp) + lp;
+    };
+    EXPECT_EQ(fake.GetForegroundWindow(), 0x30u);
+    EXPECT_EQ(fake.WaitForInputIdle(0x104, 10), kWaitTimeout);
+    EXPECT_EQ(fake.ShellOpen("x", ""), 2);
+    EXPECT_EQ(fake.SendMessage(100, 20, 3, -4), 119);
+}
+
+TEST(FakeServices, WindowsAreEnumeratedFromASnapshotUntilStopped) {
+    FakeServices fake;
+    fake.windows = {{0x10, 7, true}, {0x20, 8, false}, {0x30, 8, true}};
+    std::vector<WindowHandle> visited;
+    fake.EnumWindows([&](WindowHandle w) {
+        visited.push_back(w);
+        fake.windows.clear();  // the enumeration already under way is not affected
+        return w != 0x20;
+    });
+    EXPECT_EQ(visited, (std::vector<WindowHandle>{0x10, 0x20}));
+
+    fake.windows = {{0x10, 7, true}, {0x20, 8, false}};
+    EXPECT_EQ(fake.GetWindowProcessId(0x20), 8u);
+    EXPECT_FALSE(fake.IsWindowVisible(0x20));
+    EXPECT_TRUE(fake.IsWindowVisible(0x10));
+    EXPECT_EQ(fake.GetWindowProcessId(0x99), 0u);
+    EXPECT_FALSE(fake.IsWindowVisible(0x99));
+}
+
+TEST(FakeServices, HookRunsAfterRecordingAndBeforeTheAnswer) {
+    FakeServices fake;
+    std::vector<std::string> seen;
+    fake.onCall = [&](const FakeCall& call) {
+        seen.push_back(call.text + " after " + std::to_string(fake.calls.size()));
+        if (call.text == "getforeground") {
+            fake.foreground = 0x44;     // scripts this very call's answer
+            fake.KeybdEvent(0x20, 0);   // a nested call, recorded after the outer one
+        }
+    };
+    EXPECT_EQ(fake.GetForegroundWindow(), 0x44u);
+    EXPECT_EQ(fake.All(), (std::vector<std::string>{"getforeground", "keydown 0x20"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"getforeground after 1", "keydown 0x20 after 2"}));
+
+    // A hook may replace itself while it runs.
+    fake.onCall = [&](const FakeCall&) { fake.onCall = nullptr; };
+    fake.Beep(1, 1);
+    fake.Beep(2, 2);
+    EXPECT_FALSE(fake.onCall);
+}
+
+}  // namespace
+}  // namespace scankeys

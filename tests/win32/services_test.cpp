@@ -1,0 +1,335 @@
+// Win32Services against the real system: input reaches a window of the
+// test's own, the named mutex sees a second copy, and a started program's
+// window is found and driven. Needs a display (scripts/wine-session.sh).
+
+#include <gtest/gtest.h>
+
+#include "platform/win32/win32_services.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <stdexcept>
+#include <vector>
+
+#include "case_name.h"
+
+// The interface keeps the plain names that <windows.h> turns into macros.
+#undef SendMessage
+#undef CreateProcess
+
+namespace scankeys {
+namespace {
+
+using testing::CaseName;
+
+constexpr DWORD kPatienceMs = 3000;
+constexpr UINT kEchoMessage = WM_APP + 1;
+
+// One input message as the window saw it.
+struct Event {
+    UINT message;
+    WPARAM key = 0;          // virtual-key code, for key messages
+    POINT point = {0, 0};    // client position, for button messages
+
+    bool operator==(const Event& other) const {
+        return message == other.message && key == other.key && point.x == other.point.x &&
+               point.y == other.point.y;
+    }
+};
+
+void PrintTo(const Event& e, std::ostream* out) {
+    *out << "{message 0x" << std::hex << e.message << ", key 0x" << e.key << std::dec << ", at " << e.point.x
+         << "," << e.point.y << "}";
+}
+
+// Handles messages until `done` holds or the time is up; true when it holds.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = kPatienceMs) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        if (done()) return true;
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, 50)),
+                                  QS_ALLINPUT);
+    }
+}
+
+// Handles whatever is queued already, without waiting for more.
+void Drain() {
+    PumpUntil([] { return true; }, 0);
+}
+
+// A visible top-level window that logs the key and button messages it gets.
+class TestWindow {
+public:
+    TestWindow() {
+        static const ATOM windowClass = [] {
+            WNDCLASSW c{};
+            c.lpfnWndProc = Proc;
+            c.hInstance = GetModuleHandleW(nullptr);
+            c.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+            c.lpszClassName = L"scankeys-test-window";
+            return RegisterClassW(&c);
+        }();
+        handle_ = CreateWindowExW(0, MAKEINTATOM(windowClass), L"scankeys test", WS_OVERLAPPEDWINDOW, 100, 100,
+                                  320, 240, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    }
+    ~TestWindow() {
+        if (handle_) DestroyWindow(handle_);
+    }
+    TestWindow(const TestWindow&) = delete;
+    TestWindow& operator=(const TestWindow&) = delete;
+
+    HWND Handle() const { return handle_; }
+    WindowHandle Id() const { return reinterpret_cast<WindowHandle>(handle_); }
+
+    // Shows the window and waits until it is the foreground window with focus.
+    bool BringToFront() {
+        ShowWindow(handle_, SW_SHOW);
+        SetForegroundWindow(handle_);
+        SetFocus(handle_);
+        return PumpUntil([this] { return GetForegroundWindow() == handle_ && GetFocus() == handle_; });
+    }
+
+    std::vector<Event> events;
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_NCCREATE) {
+            SetWindowLongPtrW(window, GWLP_USERDATA,
+                              reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+        }
+        auto* self = reinterpret_cast<TestWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        switch (message) {
+            case WM_KEYDOWN:
+            case WM_KEYUP:
+            case WM_SYSKEYDOWN:
+            case WM_SYSKEYUP:
+                if (self) self->events.push_back({message, wParam});
+                return 0;
+            case WM_LBUTTONDOWN:
+            case WM_LBUTTONUP:
+            case WM_RBUTTONDOWN:
+            case WM_RBUTTONUP:
+            case WM_MBUTTONDOWN:
+            case WM_MBUTTONUP:
+                if (self) {
+                    self->events.push_back(
+                        {message, 0, {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}});
+                }
+                return 0;
+            case kEchoMessage:
+                return static_cast<LRESULT>(wParam) * 2 + lParam;
+            default:
+                return DefWindowProcW(window, message, wParam, lParam);
+        }
+    }
+
+    HWND handle_ = nullptr;
+};
+
+class Win32ServicesInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(window.Handle(), nullptr);
+        ASSERT_TRUE(window.BringToFront()) << "the test window never became the foreground window";
+    }
+
+    // Waits for `count` events, then takes in anything queued behind them.
+    void AwaitEvents(std::size_t count) {
+        EXPECT_TRUE(PumpUntil([&] { return window.events.size() >= count; }))
+            << "only " << window.events.size() << " of " << count << " events arrived";
+        Drain();
+    }
+
+    Win32Services services;
+    TestWindow window;
+};
+
+TEST_F(Win32ServicesInput, ShiftAArrivesAsFourKeyMessagesInOrder) {
+    services.KeybdEvent(kVkShift, 0);
+    services.KeybdEvent('A', 0);
+    services.KeybdEvent('A', kKeyEventKeyUp);
+    services.KeybdEvent(kVkShift, kKeyEventKeyUp);
+    AwaitEvents(4);
+    const std::vector<Event> expected = {
+        {WM_KEYDOWN, VK_SHIFT}, {WM_KEYDOWN, 'A'}, {WM_KEYUP, 'A'}, {WM_KEYUP, VK_SHIFT}};
+    EXPECT_EQ(window.events, expected);
+}
+
+TEST_F(Win32ServicesInput, LeftClickLandsWhereTheCursorWasPut) {
+    RECT client;
+    GetClientRect(window.Handle(), &client);
+    const POINT inside = {client.right / 2, client.bottom / 2};
+    POINT screen = inside;
+    ClientToScreen(window.Handle(), &screen);
+
+    services.SetCursorPos(screen.x, screen.y);
+    ScreenPoint read;
+    ASSERT_TRUE(services.GetCursorPos(read));
+    EXPECT_EQ(read.x, screen.x);
+    EXPECT_EQ(read.y, screen.y);
+
+    services.MouseEvent(kMouseLeftDown);
+    services.MouseEvent(kMouseLeftUp);
+    AwaitEvents(2);
+    const std::vector<Event> expected = {{WM_LBUTTONDOWN, 0, inside}, {WM_LBUTTONUP, 0, inside}};
+    EXPECT_EQ(window.events, expected);
+}
+
+TEST_F(Win32ServicesInput, WindowQueriesAndMessagesReachTheWindow) {
+    EXPECT_EQ(services.GetForegroundWindow(), window.Id());
+    EXPECT_EQ(services.GetWindowProcessId(window.Id()), GetCurrentProcessId());
+    EXPECT_TRUE(services.IsWindowVisible(window.Id()));
+    EXPECT_EQ(services.SendMessage(window.Id(), kEchoMessage, 21, -2), 40);
+
+    EXPECT_EQ(services.SendMessage(window.Id(), kWmSysCommand, kScMinimize, 0), 0);
+    EXPECT_TRUE(IsIconic(window.Handle()));
+    services.SendMessage(window.Id(), kWmSysCommand, kScRestore, 0);
+    EXPECT_FALSE(IsIconic(window.Handle()));
+
+    ShowWindow(window.Handle(), SW_HIDE);
+    EXPECT_FALSE(services.IsWindowVisible(window.Id()));
+}
+
+TEST(Win32Services, EnumWindowsVisitsUntilToldToStop) {
+    Win32Services services;
+    TestWindow window, another;
+    ASSERT_NE(window.Handle(), nullptr);
+    ASSERT_NE(another.Handle(), nullptr);
+
+    bool seen = false;
+    services.EnumWindows([&](WindowHandle w) {
+        if (w == window.Id()) seen = true;
+        return !seen;
+    });
+    EXPECT_TRUE(seen);
+
+    int visits = 0;
+    services.EnumWindows([&](WindowHandle) { return ++visits < 2; });
+    EXPECT_EQ(visits, 2);
+
+    // An exception from the visitor comes out of EnumWindows, not through the system.
+    EXPECT_THROW(services.EnumWindows([](WindowHandle) -> bool { throw std::runtime_error("visit"); }),
+                 std::runtime_error);
+}
+
+struct MutexCase {
+    const char* name;
+    std::string first;
+    std::string other;  // a different name: it must not collide with `first`
+};
+
+void PrintTo(const MutexCase& c, std::ostream* out) { *out << c.name; }
+
+const MutexCase kMutexNames[] = {
+    {"program name", "scankeys", "scankeys2"},
+    // Differ only in the second byte of the last character; a lossy
+    // conversion would turn both into the same name.
+    {"Japanese names", "\x83\x58\x83\x4C\x83\x83\x83\x93\x95\x5C", "\x83\x58\x83\x4C\x83\x83\x83\x93\x95\x5B"},
+};
+
+class Win32ServicesMutex : public ::testing::TestWithParam<MutexCase> {};
+
+TEST_P(Win32ServicesMutex, SecondCopySeesTheFirstUntilItIsClosed) {
+    Win32Services services;
+    const MutexCase& c = GetParam();
+    bool existed = true;
+    const KernelHandle first = services.CreateNamedMutex(c.first, existed);
+    ASSERT_NE(first, 0u);
+    EXPECT_FALSE(existed);
+
+    const KernelHandle second = services.CreateNamedMutex(c.first, existed);
+    ASSERT_NE(second, 0u);
+    EXPECT_TRUE(existed);
+
+    const KernelHandle other = services.CreateNamedMutex(c.other, existed);
+    ASSERT_NE(other, 0u);
+    EXPECT_FALSE(existed);
+
+    services.ReleaseMutex(first);  // not owned: harmless, and the handle stays open
+    services.CloseHandle(second);
+    services.CloseHandle(other);
+    const KernelHandle third = services.CreateNamedMutex(c.first, existed);
+    EXPECT_TRUE(existed) << "the first handle is still open";
+    services.CloseHandle(third);
+
+    services.CloseHandle(first);
+    const KernelHandle fresh = services.CreateNamedMutex(c.first, existed);
+    ASSERT_NE(fresh, 0u);
+    EXPECT_FALSE(existed) << "every handle was closed";
+    services.CloseHandle(fresh);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, Win32ServicesMutex, ::testing::ValuesIn(kMutexNames), CaseName<MutexCase>);
+
+TEST(OwnedHandle, ClosesOnceWhenTheLastOwnerGoes) {
+    Win32Services services;
+    bool existed = true;
+    {
+        OwnedHandle outer;
+        {
+            OwnedHandle inner(services.CreateNamedMutex("scankeys-owned", existed));
+            ASSERT_TRUE(inner);
+            outer = std::move(inner);
+            EXPECT_FALSE(inner);
+        }
+        OwnedHandle probe(services.CreateNamedMutex("scankeys-owned", existed));
+        EXPECT_TRUE(existed) << "the moved-from owner closed the handle";
+    }
+    OwnedHandle probe(services.CreateNamedMutex("scankeys-owned", existed));
+    EXPECT_FALSE(existed) << "the handle outlived its owner";
+    EXPECT_FALSE(OwnedHandle(~KernelHandle{0})) << "CreateFile's failure value is no handle";
+}
+
+// The way the program drives another program: start it, wait until it is
+// ready, find its window by process, minimise and restore it, close it.
+TEST(Win32Services, StartsAProgramAndFindsItsWindow) {
+    Win32Services services;
+    ProcessStart started;
+    ASSERT_TRUE(services.CreateProcess("notepad.exe", started));
+    OwnedHandle process(started.process), thread(started.thread);
+    EXPECT_EQ(GetProcessId(reinterpret_cast<HANDLE>(started.process)), started.processId);
+    EXPECT_EQ(services.WaitForInputIdle(started.process, 10000), 0u);
+
+    WindowHandle found = 0;
+    PumpUntil([&] {
+        services.EnumWindows([&](WindowHandle w) {
+            if (services.GetWindowProcessId(w) == started.processId && services.IsWindowVisible(w)) found = w;
+            return found == 0;
+        });
+        return found != 0;
+    });
+    if (found != 0) {
+        services.SendMessage(found, kWmSysCommand, kScMinimize, 0);
+        EXPECT_TRUE(IsIconic(reinterpret_cast<HWND>(found)));
+        services.SendMessage(found, kWmSysCommand, kScRestore, 0);
+        EXPECT_FALSE(IsIconic(reinterpret_cast<HWND>(found)));
+        services.SendMessage(found, kWmSysCommand, kScClose, 0);
+    }
+    EXPECT_NE(found, 0u) << "no visible window of the started program";
+    if (WaitForSingleObject(reinterpret_cast<HANDLE>(process.Get()), 10000) != WAIT_OBJECT_0) {
+        ADD_FAILURE() << "the program did not end after SC_CLOSE";
+        TerminateProcess(reinterpret_cast<HANDLE>(process.Get()), 1);
+    }
+}
+
+TEST(Win32Services, ReportsWhatCannotBeStartedOrOpened) {
+    Win32Services services;
+    ProcessStart started;
+    EXPECT_FALSE(services.CreateProcess("scankeys-no-such-program.exe", started));
+    EXPECT_EQ(started.process, 0u);
+    // ShellExecute's "file not found".
+    EXPECT_EQ(services.ShellOpen("scankeys-no-such-file.txt", ""), 2);
+}
+
+}  // namespace
+}  // namespace scankeys
