@@ -1,38 +1,27 @@
-// A stand-in entry point: an empty top-level window and its message loop,
-// so that the Windows build produces a program that starts and ends cleanly.
-
+// The Windows entry: the real services and windows, then the program.
 #include <windows.h>
 
-namespace {
+#include <string>
 
-LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DESTROY) {
-        PostQuitMessage(0);
-        return 0;
+#include "app/program.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_services.h"
+#include "ui/win32/win32_backend.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
     }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-}  // namespace
-
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = L"scankeys";
-    if (!RegisterClassW(&windowClass)) return 1;
-
-    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"scankeys", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, 400, 200, nullptr, nullptr, instance, nullptr);
-    if (!window) return 1;
-    ShowWindow(window, showCommand);
-
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-    return 0;
+    scankeys::Win32Services services;
+    scankeys::ui::Win32Backend backend;
+    // Without its window classes no window can be made; the error display
+    // (a plain message box) still can.
+    backend.Init();
+    return scankeys::RunProgram(services, backend, scankeys::WideToCp932(path));
 }

@@ -53,9 +53,8 @@ void Control::SetFont(const Font& font) {
 
 void Control::SetVisible(bool visible) {
     if (visible == visible_) return;
-    if (!visible) Changed(Change::kVisible);  // a graphic control repaints its old place
     visible_ = visible;
-    if (visible) Changed(Change::kVisible);
+    Changed(Change::kVisible);  // a graphic control's place is repainted later, as it now is
 }
 
 void GraphicControl::Invalidate() {

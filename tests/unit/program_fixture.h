@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,10 +65,21 @@ protected:
         for (char c : pattern) Tick(c == '1' ? 1 : c == '0' ? 0 : -1);
     }
 
+    // A new application object, as a new start of the program has.
+    void NewApplication() {
+        form.reset();
+        application_.emplace(backend, "scankeys");
+    }
+
     TempDir dir;
     FakeServices services;
     ui::HeadlessBackend backend;
-    ui::Application app{backend, "scankeys"};
+
+private:
+    std::optional<ui::Application> application_{std::in_place, backend, "scankeys"};
+
+protected:
+    ui::Application& app = *application_;  // the storage stays where it is
     std::unique_ptr<TForm1> form;
 };
 

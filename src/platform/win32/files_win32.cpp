@@ -66,6 +66,10 @@ std::optional<std::string> ReadFileBytes(const std::string& path) {
     return bytes;
 }
 
+bool FileExists(const std::string& path) {
+    return GetFileAttributesW(Cp932ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 bool ReplaceFileBytes(const std::string& path, const std::string& bytes) {
     const std::wstring target = Cp932ToWide(path);
     const DWORD attributes = ::GetFileAttributesW(target.c_str());

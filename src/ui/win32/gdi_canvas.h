@@ -1,7 +1,7 @@
 #pragma once
 // Drawing the widget layer's graphic controls with GDI.
 
-#include <windows.h>
+#include "ui/win32/windows_api.h"
 
 #include <map>
 #include <string>

@@ -6,6 +6,7 @@
 #include "platform/win32/wide_text.h"
 #include "ui/application.h"
 #include "ui/win32/gdi_canvas.h"
+#include "ui/win32/peers.h"
 
 namespace scankeys::ui::win32 {
 
@@ -123,7 +124,7 @@ void NativeWindow::Sync(Change what) {
             SetWindowTextW(window_, Cp932ToWide(control_.Caption()).c_str());
             break;
         case Change::kVisible:
-            ShowOrHide();
+            UpdateVisibility();
             break;
         case Change::kColor:
         case Change::kFont:
@@ -134,14 +135,32 @@ void NativeWindow::Sync(Change what) {
     }
 }
 
-void NativeWindow::ShowOrHide() {
+void NativeWindow::UpdateVisibility() {
     const bool shown = (GetWindowLongPtrW(window_, GWL_STYLE) & WS_VISIBLE) != 0;
-    if (shown != ShouldShow()) ShowWindow(window_, shown ? SW_HIDE : SW_SHOWNA);
+    if (shown != ShouldShow()) ShowWindow(window_, shown ? SW_HIDE : SW_SHOWNOACTIVATE);
 }
 
 HWND NativeWindow::ParentWindow() const {
     const WinControl* parent = control_.Parent();
     return parent && parent->Peer() ? reinterpret_cast<HWND>(parent->Peer()->Handle()) : nullptr;
+}
+
+bool RegisterWindowClasses() {
+    for (const wchar_t* name : {kFormClass, kPaneClass}) {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = NativeWindow::Procedure;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+        windowClass.lpszClassName = name;
+        // A panel's edge follows its size: repaint it whole when it changes
+        // (the paint is buffered, so this does not flicker).
+        if (name == kPaneClass) windowClass.style = CS_HREDRAW | CS_VREDRAW;
+        // No background brush: the windows paint every pixel themselves.
+        if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+    }
+    return true;
 }
 
 }  // namespace scankeys::ui::win32

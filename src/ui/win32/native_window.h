@@ -3,7 +3,7 @@
 // windowed control, and the window procedure that hands its messages to the
 // peer.
 
-#include <windows.h>
+#include "ui/win32/windows_api.h"
 
 #include "ui/controls.h"
 
@@ -19,12 +19,13 @@ public:
     NativeWindow(const NativeWindow&) = delete;
     NativeWindow& operator=(const NativeWindow&) = delete;
 
-    HWND Window() const { return window_; }
     std::uintptr_t Handle() const override { return reinterpret_cast<std::uintptr_t>(window_); }
     Rect ClientRect() const override;
     void Invalidate(const Rect& area) override;
     // Bounds, caption and visibility; colour and font repaint.
     void Sync(Change what) override;
+    // Shows or hides the window as it should be now.
+    void UpdateVisibility();
 
     // The peer of a window this backend made, or null for any other window.
     static NativeWindow* FromHandle(HWND window);
@@ -33,7 +34,8 @@ public:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 protected:
-    NativeWindow(WinControl& control, Win32Backend& backend) : control_(control), backend_(backend) {}
+    NativeWindow(WinControl& control, Win32Backend& backend)
+        : control_(control), backend_(backend) {}
 
     // Makes a window of one of the backend's classes; the peer gets its
     // messages from the first one on.
@@ -49,7 +51,7 @@ protected:
     LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam);
     // Whether the window should be on screen now.
     virtual bool ShouldShow() const { return control_.Visible(); }
-    void ShowOrHide();
+    bool ModelVisible() const { return control_.Visible(); }
     // The window of the parent control's peer (a child window's parent).
     HWND ParentWindow() const;
 

@@ -1,0 +1,43 @@
+#include "ui/win32/open_dialog.h"
+
+#include "ui/win32/windows_api.h"
+
+#include <commdlg.h>
+
+#include <algorithm>
+
+#include "platform/win32/wide_text.h"
+#include "ui/nonvisual.h"
+#include "ui/win32/win32_backend.h"
+
+namespace scankeys::ui {
+
+namespace win32 {
+
+std::wstring OpenDialogFilter(std::string_view filterSjis) {
+    if (filterSjis.empty()) return {};
+    std::wstring filter = Cp932ToWide(filterSjis);
+    std::replace(filter.begin(), filter.end(), L'|', L'\0');
+    filter.append(2, L'\0');
+    return filter;
+}
+
+}  // namespace win32
+
+bool Win32Backend::ExecuteOpenDialog(OpenDialog& dialog) {
+    const std::wstring filter = win32::OpenDialogFilter(dialog.filter);
+    std::wstring path(4096, L'\0');
+    OPENFILENAMEW request{};
+    request.lStructSize = sizeof request;
+    request.hwndOwner = reinterpret_cast<HWND>(ApplicationHandle());
+    request.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
+    request.lpstrFile = path.data();
+    request.nMaxFile = static_cast<DWORD>(path.size());
+    request.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    if (!GetOpenFileNameW(&request)) return false;
+    path.resize(wcslen(path.c_str()));
+    dialog.fileName = WideToCp932(path);
+    return true;
+}
+
+}  // namespace scankeys::ui

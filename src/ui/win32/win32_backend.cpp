@@ -1,0 +1,76 @@
+#include "ui/win32/win32_backend.h"
+
+#include "ui/win32/windows_api.h"
+
+#include "platform/win32/wide_text.h"
+#include "ui/application.h"
+#include "ui/forms.h"
+#include "ui/nonvisual.h"
+#include "ui/win32/gdi_canvas.h"
+#include "ui/win32/peers.h"
+#include "ui/win32/timer_window.h"
+
+namespace scankeys::ui {
+
+Win32Backend::Win32Backend() : fonts_(std::make_unique<win32::FontCache>()) {}
+
+Win32Backend::~Win32Backend() = default;
+
+bool Win32Backend::Init() {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TAB_CLASSES | ICC_PROGRESS_CLASS};
+    if (!InitCommonControlsEx(&controls) || !win32::RegisterWindowClasses()) return false;
+    if (!timers_) timers_ = std::make_unique<win32::TimerWindow>();
+    return timers_->Ready();
+}
+
+std::unique_ptr<WindowPeer> Win32Backend::CreatePeer(WinControl& control) {
+    if (auto* form = dynamic_cast<Form*>(&control)) return win32::CreateFormWindow(*form, *this);
+    if (auto* sheet = dynamic_cast<TabSheet*>(&control)) return win32::CreateSheetWindow(*sheet, *this);
+    if (auto* pages = dynamic_cast<PageControl*>(&control)) return win32::CreatePageControlWindow(*pages, *this);
+    if (auto* bar = dynamic_cast<ProgressBar*>(&control)) return win32::CreateProgressWindow(*bar, *this);
+    // A panel, or any other windowed control: a plain painted window.
+    return win32::CreatePaneWindow(control, *this, dynamic_cast<Panel*>(&control) != nullptr);
+}
+
+std::unique_ptr<TimerPeer> Win32Backend::StartTimer(Timer& timer) {
+    return timers_ ? timers_->Start(timer) : nullptr;
+}
+
+void Win32Backend::ShowError(const std::string& titleSjis, const std::string& textSjis) {
+    // Owned by the main form while it is on screen, so that the box stays
+    // above a form that stays on top.
+    HWND owner = reinterpret_cast<HWND>(ApplicationHandle());
+    if (owner && !IsWindowVisible(owner)) owner = nullptr;
+    MessageBoxW(owner, Cp932ToWide(textSjis).c_str(), Cp932ToWide(titleSjis).c_str(), MB_OK | MB_ICONSTOP);
+}
+
+void Win32Backend::ProcessMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            // Not ours to take: put it back for the main loop, and stop here.
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+void Win32Backend::Run() {
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+void Win32Backend::Terminate() { PostQuitMessage(0); }
+
+std::uintptr_t Win32Backend::ApplicationHandle() {
+    Application* app = Application::Instance();
+    Form* main = app ? app->MainForm() : nullptr;
+    return main && main->Peer() ? main->Peer()->Handle() : 0;
+}
+
+}  // namespace scankeys::ui
