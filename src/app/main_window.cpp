@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include <chrono>
+
 #include "base/messages.h"
 #include "base/sjis.h"
 #include "labels/ulabel.h"
@@ -52,6 +54,14 @@ TForm1::TForm1(ui::Component* owner, Services& services_, const std::string& exe
     OpenDialog2 = new ui::OpenDialog(this);
     OpenDialog2->filter = SJIS_TEXT("すべてのファイル(*.*)|*.*");
 
+    SampleTimer = new ui::Timer(this);
+    SampleTimer->SetInterval(10);
+    SampleTimer->onTimer = [this] { SampleSwitch(); };
+    Clock = [] {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    };
+
     onClose = [this] { FormClose(); };
     if (creation == Creation::kLayoutOnly) {
         AppDir = ExtractFilePath(exePath);
@@ -84,11 +94,14 @@ void TForm1::FormCreate() {
     ReadSettings();
     LoadStartupSheets();
     BuildStatusPanel();
+    StartSwitchInput();
     Timer1->SetEnabled(true);
 }
 
 void TForm1::FormClose() {
     WriteSettings();
+    if (SwitchKey != 0) services.WatchSwitchKey(0, nullptr);
+    SampleTimer->SetEnabled(false);
     for (int i = PageControl1->PageCount() - 1; i >= 0; --i) delete PageControl1->Page(i);
     for (ULabel** indicator : {&JoystickLabel, &ShiftLockLabel, &CtrlLockLabel, &AltLockLabel, &TouchLabel}) {
         delete *indicator;

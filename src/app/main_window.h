@@ -3,9 +3,11 @@
 // the settings, and the state that the scanner and the commands share.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/services.h"
+#include "scan/switch_latch.h"
 #include "ui/forms.h"
 #include "ui/nonvisual.h"
 
@@ -43,6 +45,11 @@ public:
     UTabSheet* ActiveSheet() const;
     // True when joystick 0 answers a position read.
     bool JoystickConnected();
+    // Takes the switch key and starts sampling the switch between ticks, as
+    // the settings ask.
+    void StartSwitchInput();
+    // Every 10 ms with LatchPress: the joystick's button into the latch.
+    void SampleSwitch();
 
     Services& services;
     const std::string exePath;
@@ -71,9 +78,20 @@ public:
     bool TouchOn = false;
     std::int32_t Frequency = 0;
     std::int32_t Duration = 0;
+    // The switch beyond the joystick poll: a key that works as the switch
+    // (0: none), short taps kept between ticks, the hold a press needs.
+    std::int32_t SwitchKey = 0;
+    bool LatchPress = false;
+    std::int32_t AcceptTime = 0;
+    ui::Timer* SampleTimer = nullptr;
+    // Milliseconds of a monotonic clock; a test or simulation may set its own.
+    std::function<std::int64_t()> Clock;
 
 private:
     void ShowJoystickState(bool answering);
+    bool switchKeyDown_ = false;
+    bool joystickDown_ = false;
+    SwitchLatch latch_;
 };
 
 // The one main window while the program runs.

@@ -29,6 +29,10 @@ void TForm1::ReadSettings() {
     TouchOn = ini.ReadBool(kGlobal, "TouchOn", false);
     Frequency = ini.ReadInteger(kGlobal, "Frequency", 880);
     Duration = ini.ReadInteger(kGlobal, "Duration", 20);
+    // Beyond the joystick poll; never written back.
+    SwitchKey = ini.ReadInteger(kGlobal, "SwitchKey", 0) & 0xFF;
+    LatchPress = ini.ReadBool(kGlobal, "LatchPress", false);
+    AcceptTime = ini.ReadInteger(kGlobal, "AcceptTime", 0);
 }
 
 void TForm1::WriteSettings() {

@@ -86,6 +86,12 @@ public:
     // ShellExecute with no owner, "open", the file, no parameters, the
     // working directory and SW_SHOWNORMAL; returns the shell's result.
     virtual std::intptr_t ShellOpen(const std::string& file, const std::string& directory) = 0;
+
+    // Takes one key system-wide (a low-level keyboard hook) and reports its
+    // presses and releases to onChange instead of any window; keys that this
+    // process synthesises pass through untouched. Key 0 gives the key back.
+    // False when the system refuses the hook.
+    virtual bool WatchSwitchKey(std::uint8_t virtualKey, std::function<void(bool down)> onChange) = 0;
 };
 
 }  // namespace scankeys

@@ -16,14 +16,42 @@ void TForm1::ShowJoystickState(bool answering) {
     JoystickLabel->SetColor(answering ? LockedColor : NormalColor);
 }
 
+void TForm1::StartSwitchInput() {
+    if (SwitchKey != 0) {
+        services.WatchSwitchKey(static_cast<std::uint8_t>(SwitchKey), [this](bool down) {
+            switchKeyDown_ = down;
+            if (LatchPress) latch_.Set(joystickDown_ || switchKeyDown_, Clock());
+        });
+    }
+    if (LatchPress) {
+        latch_.SetAcceptTime(AcceptTime);
+        SampleTimer->SetEnabled(true);
+    }
+}
+
+void TForm1::SampleSwitch() {
+    JoystickInfo joystick;
+    joystickDown_ = services.JoyGetPos(0, joystick) == kJoyErrNoError && (joystick.buttons & kJoyButton1);
+    latch_.Set(joystickDown_ || switchKeyDown_, Clock());
+}
+
 void TForm1::ScanTick() {
     JoystickInfo joystick;
     const bool answering = services.JoyGetPos(0, joystick) == kJoyErrNoError;
     ShowJoystickState(answering);
-    if (!answering) return;  // frozen in place until the joystick answers again
+    // Frozen in place until the joystick answers again, unless a key is the switch.
+    if (!answering && SwitchKey == 0) return;
 
-    const std::int32_t down = (joystick.buttons & kJoyButton1) ? 1 : 0;
-    const bool press = down == 1 && PrevButton == 0;
+    joystickDown_ = answering && (joystick.buttons & kJoyButton1);
+    std::int32_t down = (joystickDown_ || switchKeyDown_) ? 1 : 0;
+    bool press = down == 1 && PrevButton == 0;
+    if (LatchPress) {
+        const std::int64_t now = Clock();
+        latch_.Set(down == 1, now);
+        const SwitchLatch::Reading reading = latch_.TakeForTick(now);
+        down = reading.down ? 1 : 0;
+        press = reading.press;
+    }
     // Recorded before anything fires: a tick nested in the firing, or the
     // tick after a firing that failed, then sees the switch as held and
     // cannot take the same press for a new one.

@@ -21,7 +21,9 @@ const char* const kUsage =
     "usage: scankeys-sheet check [--app-dir DIR] FILE...\n"
     "       scankeys-sheet show --json [--app-dir DIR] FILE...\n"
     "       scankeys-sheet simulate --app-dir DIR --switch PATTERN\n"
-    "PATTERN has one character per tick: 1 switch down, 0 up, - joystick not answering.\n";
+    "       scankeys-sheet simulate --app-dir DIR --taps DOWN-UP,... --until MS\n"
+    "PATTERN has one character per tick: 1 switch down, 0 up, - joystick not answering.\n"
+    "--taps presses the switch from DOWN to UP milliseconds on the program's clock.\n";
 
 std::string WithSeparator(std::string dir) {
     if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
@@ -34,14 +36,16 @@ int Run(const std::vector<std::string>& args) {
         return 64;
     }
     const std::string& command = args[0];
-    std::string appDir, pattern;
+    std::string appDir, pattern, taps, until;
     bool json = false, haveAppDir = false;
     std::vector<std::string> files;
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--json") {
             json = true;
-        } else if ((args[i] == "--app-dir" || args[i] == "--switch") && i + 1 < args.size()) {
-            (args[i] == "--app-dir" ? appDir : pattern) = args[i + 1];
+        } else if ((args[i] == "--app-dir" || args[i] == "--switch" || args[i] == "--taps" || args[i] == "--until") &&
+                   i + 1 < args.size()) {
+            (args[i] == "--app-dir" ? appDir : args[i] == "--switch" ? pattern : args[i] == "--taps" ? taps : until) =
+                args[i + 1];
             haveAppDir = haveAppDir || args[i] == "--app-dir";
             ++i;
         } else if (args[i].rfind("--", 0) == 0) {
@@ -50,6 +54,15 @@ int Run(const std::vector<std::string>& args) {
         } else {
             files.push_back(args[i]);
         }
+    }
+    if (command == "simulate" && !taps.empty()) {
+        std::vector<scankeys::tool::Tap> parsed;
+        if (!haveAppDir || !scankeys::tool::ParseTaps(taps, parsed) || until.empty() ||
+            until.find_first_not_of("0123456789") != std::string::npos) {
+            std::cerr << kUsage;
+            return 64;
+        }
+        return scankeys::tool::SimulateTaps(WithSeparator(appDir), parsed, std::stoll(until), std::cout);
     }
     if (command == "simulate") {
         if (!haveAppDir || pattern.find_first_not_of("10-") != std::string::npos) {

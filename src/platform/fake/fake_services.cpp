@@ -149,4 +149,11 @@ std::intptr_t FakeServices::ShellOpen(const std::string& file, const std::string
     return shellOpenResult;
 }
 
+bool FakeServices::WatchSwitchKey(std::uint8_t virtualKey, std::function<void(bool down)> onChange) {
+    Record("watchkey " + Hex(virtualKey, 2), true);
+    switchKey = virtualKey;
+    switchKeyChanged = virtualKey ? std::move(onChange) : nullptr;
+    return true;
+}
+
 }  // namespace scankeys

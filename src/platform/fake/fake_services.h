@@ -68,6 +68,14 @@ public:
     std::uint32_t GetWindowProcessId(WindowHandle window) override;
     bool IsWindowVisible(WindowHandle window) override;
     std::intptr_t ShellOpen(const std::string& file, const std::string& directory) override;
+    bool WatchSwitchKey(std::uint8_t virtualKey, std::function<void(bool down)> onChange) override;
+
+    // The watched switch key as the user would press or release it.
+    void PressSwitchKey(bool down) {
+        if (switchKeyChanged) switchKeyChanged(down);
+    }
+    std::uint8_t switchKey = 0;
+    std::function<void(bool)> switchKeyChanged;
 
 private:
     void Record(std::string text, bool isAction);

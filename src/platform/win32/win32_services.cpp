@@ -139,4 +139,47 @@ void OwnedHandle::Reset(KernelHandle handle) noexcept {
     handle_ = Normalise(handle);
 }
 
+namespace {
+
+// The one switch key of the process, for the hook procedure, which the
+// system calls on this thread while it waits for messages.
+struct SwitchKeyHook {
+    HHOOK hook = nullptr;
+    std::uint8_t key = 0;
+    std::function<void(bool)> onChange;
+} switchKeyHook;
+
+LRESULT CALLBACK SwitchKeyProcedure(int code, WPARAM message, LPARAM lParam) {
+    const auto& key = *reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+    if (code == HC_ACTION && key.vkCode == switchKeyHook.key && !(key.flags & LLKHF_INJECTED)) {
+        const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+        if (switchKeyHook.onChange) {
+            try {
+                switchKeyHook.onChange(down);
+            } catch (...) {
+                // Nothing may cross the system's call; the key is still taken.
+            }
+        }
+        return 1;  // the focused window never sees the switch
+    }
+    return CallNextHookEx(nullptr, code, message, lParam);
+}
+
+}  // namespace
+
+bool Win32Services::WatchSwitchKey(std::uint8_t virtualKey, std::function<void(bool down)> onChange) {
+    if (switchKeyHook.hook) UnhookWindowsHookEx(switchKeyHook.hook);
+    switchKeyHook = {};
+    if (virtualKey == 0) return true;
+    switchKeyHook.key = virtualKey;
+    switchKeyHook.onChange = std::move(onChange);
+    switchKeyHook.hook = SetWindowsHookExW(WH_KEYBOARD_LL, SwitchKeyProcedure, GetModuleHandleW(nullptr), 0);
+    return switchKeyHook.hook != nullptr;
+}
+
+Win32Services::~Win32Services() {
+    if (switchKeyHook.hook) UnhookWindowsHookEx(switchKeyHook.hook);
+    switchKeyHook = {};
+}
+
 }  // namespace scankeys

@@ -30,6 +30,8 @@ public:
     std::uint32_t GetWindowProcessId(WindowHandle window) override;
     bool IsWindowVisible(WindowHandle window) override;
     std::intptr_t ShellOpen(const std::string& file, const std::string& directory) override;
+    bool WatchSwitchKey(std::uint8_t virtualKey, std::function<void(bool down)> onChange) override;
+    ~Win32Services() override;
 };
 
 // Owns one kernel handle and closes it when it goes. Both 0 and the all-ones

@@ -10,11 +10,12 @@ namespace scankeys::ui {
 class HeadlessTimer final : public TimerPeer {
 public:
     HeadlessTimer(HeadlessBackend& backend, Timer& timer) : backend_(backend), timer_(timer) {
-        backend_.running_.push_back(&timer_);
+        backend_.running_.push_back({&timer_, backend_.now_ + timer.Interval()});
     }
     ~HeadlessTimer() override {
         auto& running = backend_.running_;
-        running.erase(std::remove(running.begin(), running.end(), &timer_), running.end());
+        running.erase(std::remove_if(running.begin(), running.end(), [this](auto& r) { return r.timer == &timer_; }),
+                      running.end());
     }
 
 private:
@@ -22,11 +23,29 @@ private:
     Timer& timer_;
 };
 
+std::vector<Timer*> HeadlessBackend::RunningTimers() const {
+    std::vector<Timer*> timers;
+    for (const auto& r : running_) timers.push_back(r.timer);
+    return timers;
+}
+
 void HeadlessBackend::FireTimers() {
     // A tick may stop or start timers: fire a snapshot, skipping the stopped.
-    const std::vector<Timer*> snapshot = running_;
-    for (Timer* timer : snapshot)
-        if (std::find(running_.begin(), running_.end(), timer) != running_.end()) timer->Tick();
+    for (Timer* timer : RunningTimers()) {
+        const auto still = std::find_if(running_.begin(), running_.end(), [&](auto& r) { return r.timer == timer; });
+        if (still != running_.end()) timer->Tick();
+    }
+}
+
+void HeadlessBackend::AdvanceTo(std::int64_t timeMs) {
+    for (;;) {
+        auto next = std::min_element(running_.begin(), running_.end(), [](auto& a, auto& b) { return a.due < b.due; });
+        if (next == running_.end() || next->due > timeMs) break;
+        now_ = next->due;
+        next->due += next->timer->Interval();
+        next->timer->Tick();  // may change running_
+    }
+    now_ = std::max(now_, timeMs);
 }
 
 std::unique_ptr<WindowPeer> HeadlessBackend::CreatePeer(WinControl&) { return nullptr; }

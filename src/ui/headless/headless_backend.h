@@ -3,6 +3,7 @@
 // when the driver says so, dialogs answer as scripted, and the error display
 // keeps what it was asked to show.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,8 +29,12 @@ public:
 
     // One tick of every running timer, in the order they were started.
     void FireTimers();
+    // Virtual time in milliseconds: moves the clock on to timeMs, firing each
+    // running timer whenever its interval has passed, earliest first.
+    void AdvanceTo(std::int64_t timeMs);
+    std::int64_t Now() const { return now_; }
     // The running timers.
-    const std::vector<Timer*>& RunningTimers() const { return running_; }
+    std::vector<Timer*> RunningTimers() const;
     bool Terminated() const { return terminated_; }
 
     std::unique_ptr<WindowPeer> CreatePeer(WinControl& control) override;
@@ -43,7 +48,12 @@ public:
 
 private:
     friend class HeadlessTimer;
-    std::vector<Timer*> running_;
+    struct Running {
+        Timer* timer;
+        std::int64_t due;  // when it fires next, in virtual time
+    };
+    std::vector<Running> running_;
+    std::int64_t now_ = 0;
     bool terminated_ = false;
 };
 
