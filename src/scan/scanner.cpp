@@ -80,7 +80,8 @@ void TForm1::ScanTick() {
         case ScanItems: AdvanceItem(*sheet); break;
         default:
             if (--DwellCount != 0) {
-                ProgressBar1->SetPosition(DwellCount * 100 / Wait);
+                // In 64 bits: a long dwell times 100 does not fit in 32.
+                ProgressBar1->SetPosition(static_cast<int>(std::int64_t{DwellCount} * 100 / Wait));
             } else {
                 DwellCount = Wait;
                 ProgressBar1->SetPosition(0);
