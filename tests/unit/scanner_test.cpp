@@ -83,6 +83,12 @@ TEST_F(ScannerTest, TheDwellCountsDownOnTheBar) {
     }
 }
 
+TEST_F(ScannerTest, ALongDwellDoesNotOverflowTheBar) {
+    StartWithKeys("Wait=2000000000\r\n");
+    Ticks("01010");
+    EXPECT_EQ(Bar(), 99);
+}
+
 TEST_F(ScannerTest, AFiringPressRestartsTheDwellWithoutMovingTheBar) {
     StartWithKeys();
     Ticks("010100");  // B chosen, then 80, 60
