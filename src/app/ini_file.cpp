@@ -110,8 +110,9 @@ void WriteIniText(const std::string& path, std::string_view section, std::string
 IniDocument IniDocument::Parse(std::string bytes) {
     IniDocument doc;
     doc.bytes_ = std::move(bytes);
+    doc.lower_ = std::make_unique<const std::string>(LowerAscii(doc.bytes_));
     const std::string_view text = doc.bytes_;
-    Keys* current = nullptr;  // null outside a section, or in a repeated one
+    Section* current = nullptr;  // null outside a section, or in a repeated one
     for (std::size_t at = 0; at < text.size();) {
         const IniLine line = ReadLine(text, at);
         at = line.next;
@@ -124,10 +125,52 @@ IniDocument IniDocument::Parse(std::string bytes) {
                 ++b;
                 --e;
             }
-            current->try_emplace(LowerAscii(line.name), Span{b, std::min(e - b, kMaxIniValue)});
+            const std::string_view key(doc.lower_->data() + (line.name.data() - text.data()), line.name.size());
+            current->entries.push_back({key, b, std::min(e - b, kMaxIniValue)});
         }
     }
+    for (auto& [name, section] : doc.sections_) {
+        // The first of a key counts; later ones are dropped.
+        std::vector<Entry> all = std::move(section.entries);
+        section.entries.clear();
+        section.entries.reserve(all.size());
+        std::size_t size = 16;
+        while (size < all.size() * 2) size *= 2;
+        section.slots.assign(size, 0);
+        for (const Entry& entry : all) section.Add(entry);
+    }
     return doc;
+}
+
+// Linear probing; the table is at least twice as large as the entries.
+std::size_t IniDocument::Section::Lookup(std::string_view key) const {
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t slot = std::hash<std::string_view>{}(key) & mask; slots[slot] != 0; slot = (slot + 1) & mask)
+        if (entries[slots[slot] - 1].key == key) return slots[slot] - 1;
+    return entries.size();
+}
+
+void IniDocument::Section::Add(const Entry& entry) {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t slot = std::hash<std::string_view>{}(entry.key) & mask;
+    for (; slots[slot] != 0; slot = (slot + 1) & mask)
+        if (entries[slots[slot] - 1].key == entry.key) return;
+    entries.push_back(entry);
+    slots[slot] = static_cast<std::uint32_t>(entries.size());  // its number + 1
+}
+
+const IniDocument::Entry* IniDocument::FindEntry(std::string_view section, std::string_view key) const {
+    const auto s = sections_.find(LowerAscii(section));
+    if (s == sections_.end()) return nullptr;
+    const Section& keys = s->second;
+    const std::string lowerKey = LowerAscii(key);
+    std::size_t found = keys.next;
+    if (found >= keys.entries.size() || keys.entries[found].key != lowerKey) {
+        found = keys.Lookup(lowerKey);
+        if (found == keys.entries.size()) return nullptr;
+    }
+    keys.next = found + 1;
+    return &keys.entries[found];
 }
 
 IniDocument IniDocument::Load(const std::string& path) {
@@ -136,11 +179,9 @@ IniDocument IniDocument::Load(const std::string& path) {
 }
 
 std::optional<std::string> IniDocument::Find(std::string_view section, std::string_view key) const {
-    const auto s = sections_.find(LowerAscii(section));
-    if (s == sections_.end()) return std::nullopt;
-    const auto k = s->second.find(LowerAscii(key));
-    if (k == s->second.end()) return std::nullopt;
-    return bytes_.substr(k->second.offset, k->second.length);
+    const Entry* entry = FindEntry(section, key);
+    if (!entry) return std::nullopt;
+    return bytes_.substr(entry->offset, entry->length);
 }
 
 std::string IniDocument::ReadString(std::string_view section, std::string_view key,

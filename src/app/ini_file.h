@@ -14,6 +14,7 @@
 // line-end convention (new files use CRLF); the file is replaced atomically.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,12 +39,31 @@ public:
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;
 
 private:
-    struct Span {
-        std::size_t offset, length;
+    struct Entry {
+        std::string_view key;  // lower case, in lower_
+        std::size_t offset, length;  // the value, in bytes_
     };
-    using Keys = std::unordered_map<std::string, Span>;
+    // The first occurrence of each key, in file order, and an index on it.
+    // Sheets read their keys in file order: the entry after the last one
+    // found is tried first, which keeps the lookups of a large file in step
+    // with memory.
+    struct Section {
+        std::vector<Entry> entries;
+        // Open addressing over entries: slot holds an entry's number + 1.
+        std::vector<std::uint32_t> slots;
+        mutable std::size_t next = 0;
+        // The number of the key's entry, or entries.size() when it has none.
+        std::size_t Lookup(std::string_view key) const;
+        // Adds the entry unless its key has one already.
+        void Add(const Entry& entry);
+    };
+    const Entry* FindEntry(std::string_view section, std::string_view key) const;
+
     std::string bytes_;
-    std::unordered_map<std::string, Keys> sections_;
+    // bytes_ with ASCII letters in lower case; on the heap, so that the keys'
+    // views stay valid when the document moves.
+    std::unique_ptr<const std::string> lower_;
+    std::unordered_map<std::string, Section> sections_;
 };
 
 // One read of the file per call.

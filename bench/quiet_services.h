@@ -1,0 +1,39 @@
+#pragma once
+// Services that answer at once and remember nothing, so that a benchmark
+// measures the program and not a recorder.
+
+#include "platform/services.h"
+
+namespace scankeys::bench {
+
+class QuietServices final : public Services {
+public:
+    std::uint32_t buttons = 0;
+
+    KernelHandle CreateNamedMutex(const std::string&, bool& existed) override {
+        existed = false;
+        return 1;
+    }
+    void ReleaseMutex(KernelHandle) override {}
+    unsigned JoyGetPos(unsigned, JoystickInfo& info) override {
+        info.buttons = buttons;
+        return kJoyErrNoError;
+    }
+    void Beep(std::uint32_t, std::uint32_t) override {}
+    void KeybdEvent(std::uint8_t, std::uint32_t) override {}
+    void MouseEvent(std::uint32_t) override {}
+    bool GetCursorPos(ScreenPoint&) override { return true; }
+    void SetCursorPos(int, int) override {}
+    std::intptr_t SendMessage(WindowHandle, unsigned, std::uintptr_t, std::intptr_t) override { return 0; }
+    WindowHandle GetForegroundWindow() override { return 0; }
+    bool CreateProcess(const std::string&, ProcessStart&) override { return false; }
+    std::uint32_t WaitForInputIdle(KernelHandle, std::uint32_t) override { return 0; }
+    void CloseHandle(KernelHandle) override {}
+    void EnumWindows(const std::function<bool(WindowHandle)>&) override {}
+    std::uint32_t GetWindowProcessId(WindowHandle) override { return 0; }
+    bool IsWindowVisible(WindowHandle) override { return false; }
+    std::intptr_t ShellOpen(const std::string&, const std::string&) override { return 33; }
+    bool WatchSwitchKey(std::uint8_t, std::function<void(bool)>) override { return true; }
+};
+
+}  // namespace scankeys::bench
