@@ -1,0 +1,92 @@
+// The bundled samples, used as a switch user would: wait for a label's group,
+// press, wait for the label, press to choose it and press again to fire it.
+// The ticks this takes are then replayed by scankeys-sheet's simulation.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "program_fixture.h"
+#include "sheet_check.h"
+#include "simulate.h"
+
+namespace scankeys {
+namespace {
+
+using Names = std::vector<std::string>;
+
+class SamplesTest : public testing::ProgramFixture {
+protected:
+    void SetUp() override {
+        for (const auto& entry : std::filesystem::directory_iterator(SCANKEYS_SAMPLES_DIR))
+            std::filesystem::copy_file(entry.path(), dir.Path() / entry.path().filename());
+        Start();
+        services.Clear();
+    }
+    void Step(int down) {
+        pattern += down ? '1' : '0';
+        Tick(down);
+    }
+    ULabel* Find(const std::string& captionUtf8) const {
+        for (const auto& [group, labels] : Active()->GroupMap)
+            for (ULabel* label : labels)
+                if (Cp932ToUtf8(label->Caption()) == captionUtf8) return label;
+        return nullptr;
+    }
+    bool Lit(const ULabel* label) const { return label->GetColor() == Active()->HiColor; }
+    // Fires the label of that caption on the active sheet; the actions it sent.
+    Names Use(const std::string& captionUtf8) {
+        ULabel* label = Find(captionUtf8);
+        EXPECT_NE(label, nullptr) << captionUtf8;
+        if (!label) return {};
+        for (int i = 0; i < 100 && !(form->ScanMode == ScanGroups && Lit(label)); ++i) Step(0);
+        Step(1);  // enter its group
+        for (int i = 0; i < 100; ++i) {
+            Step(0);  // the switch must come up between two presses; each tick steps on
+            if (Lit(label)) break;
+        }
+        Step(1);  // choose it
+        Step(0);
+        services.Clear();
+        Step(1);  // fire it
+        return services.Actions();
+    }
+
+    std::string pattern;
+};
+
+TEST_F(SamplesTest, EverySampleLoads) {
+    std::vector<std::string> files;
+    for (const char* name : {"109.ini", "mouse.ini", "tools.ini", "numpad.ini"}) files.push_back(dir.File(name));
+    const auto reports = tool::CheckSheets(files, dir.Path().string() + "/");
+    EXPECT_EQ(tool::ExitStatus(reports), 0) << tool::ReportText(reports);
+    EXPECT_EQ(PageNames(), (Names{"Sheetkb109", "Sheetmouse", "Sheettools"}));
+}
+
+TEST_F(SamplesTest, TypesAKeyClicksAndLocksShift) {
+    EXPECT_EQ(Use("A"), (Names{"keydown 0x41", "keyup 0x41"}));
+    EXPECT_EQ(Use("次のシート"), Names{});
+    EXPECT_EQ(Cp932ToUtf8(Active()->Caption()), "マウス");
+    EXPECT_EQ(Use("左クリック"), (Names{"mouse 0x0002", "mouse 0x0004"}));
+    services.cursor = {100, 100};
+    EXPECT_EQ(Use("右下20"), Names{"cursor 120,120"});
+    EXPECT_EQ(Use("次のシート"), Names{});
+    EXPECT_EQ(Cp932ToUtf8(Active()->Caption()), "道具");
+    EXPECT_EQ(Use("Shiftロック"), Names{});
+    EXPECT_EQ(form->LockFlags, 1);
+    EXPECT_TRUE(form->ShiftLockLabel->Visible());
+    EXPECT_EQ(Use("次のシート"), Names{});
+    EXPECT_EQ(Use("A"), (Names{"keydown 0x10", "keydown 0x41", "keyup 0x41", "keyup 0x10"}));
+
+    // The simulation of the same ticks does the same.
+    std::ostringstream out;
+    tool::Simulate(dir.Path().string() + "/", pattern, out);
+    const std::string trace = out.str();
+    for (const char* events : {"\"keydown 0x41\",\"keyup 0x41\"", "\"mouse 0x0002\",\"mouse 0x0004\"",
+                               "\"keydown 0x10\",\"keydown 0x41\",\"keyup 0x41\",\"keyup 0x10\""})
+        EXPECT_NE(trace.find(events), std::string::npos) << events;
+    EXPECT_NE(trace.find("\"locks\":1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace scankeys
