@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 runs=${1:-100000}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_parse_integer fuzz_ini_file)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_parse_integer fuzz_ini_file fuzz_label_record)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
