@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win32/win32_services.h"
+#include "labels/synthesis.h"
 
 #include <windows.h>
 
@@ -183,6 +184,78 @@ TEST_F(Win32ServicesInput, LeftClickLandsWhereTheCursorWasPut) {
     AwaitEvents(2);
     const std::vector<Event> expected = {{WM_LBUTTONDOWN, 0, inside}, {WM_LBUTTONUP, 0, inside}};
     EXPECT_EQ(window.events, expected);
+}
+
+// A Keys label with every lock: the modifiers wrap the taps. (Whether a key
+// message comes as its system form depends on the modifiers held: only the
+// direction and the key are compared.)
+TEST_F(Win32ServicesInput, SendKeysWithEveryLockWrapsTheTapsInTheModifiers) {
+    SendKeys(services, {'A', 'B'}, 7);
+    AwaitEvents(10);
+    std::vector<std::pair<bool, WPARAM>> keys;
+    for (const Event& e : window.events) keys.emplace_back(e.message == WM_KEYDOWN || e.message == WM_SYSKEYDOWN, e.key);
+    const std::vector<std::pair<bool, WPARAM>> expected = {
+        {true, VK_SHIFT}, {true, VK_CONTROL}, {true, VK_MENU},     {true, 'A'},        {false, 'A'},
+        {true, 'B'},      {false, 'B'},       {false, VK_MENU},    {false, VK_CONTROL}, {false, VK_SHIFT}};
+    EXPECT_EQ(keys, expected);
+}
+
+struct MouseCase {
+    const char* name;
+    std::uint8_t code;
+    std::vector<UINT> messages;
+};
+
+void PrintTo(const MouseCase& c, std::ostream* out) { *out << c.name; }
+
+const MouseCase kMouseCodes[] = {
+    {"left click", 1, {WM_LBUTTONDOWN, WM_LBUTTONUP}},
+    {"left double", 2, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}},
+    {"middle click", 3, {WM_MBUTTONDOWN, WM_MBUTTONUP}},
+    {"middle double", 4, {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDOWN, WM_MBUTTONUP}},
+    {"right click", 5, {WM_RBUTTONDOWN, WM_RBUTTONUP}},
+    {"right double", 6, {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP}},
+    {"left down then up", 8, {WM_LBUTTONDOWN}},
+    {"middle down then up", 10, {WM_MBUTTONDOWN}},
+    {"right down then up", 12, {WM_RBUTTONDOWN}},
+};
+
+class MouseActions : public Win32ServicesInput, public ::testing::WithParamInterface<MouseCase> {};
+
+// Every action code of the table gives its button messages, in order, where
+// the cursor is; a lone "down" code is followed by its "up" code.
+TEST_P(MouseActions, GiveTheirButtonMessagesInOrder) {
+    RECT client;
+    GetClientRect(window.Handle(), &client);
+    POINT at = {client.right / 3, client.bottom / 3};
+    const POINT inside = at;
+    ClientToScreen(window.Handle(), &at);
+    services.SetCursorPos(at.x, at.y);
+    std::vector<UINT> expected = GetParam().messages;
+    DoMouseAction(services, {GetParam().code});
+    if (expected.size() == 1) {
+        DoMouseAction(services, {static_cast<std::uint8_t>(GetParam().code + 1)});
+        expected.push_back(expected[0] + 1);  // each "up" message follows its "down"
+    }
+    AwaitEvents(expected.size());
+    std::vector<UINT> messages;
+    for (const Event& e : window.events) {
+        messages.push_back(e.message);
+        EXPECT_EQ(e.point.x, inside.x);
+        EXPECT_EQ(e.point.y, inside.y);
+    }
+    EXPECT_EQ(messages, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, MouseActions, ::testing::ValuesIn(kMouseCodes), CaseName<MouseCase>);
+
+TEST_F(Win32ServicesInput, MoveByTenRightAndTenUp) {
+    services.SetCursorPos(400, 300);
+    DoMouseAction(services, {37, 10, 246});
+    ScreenPoint now;
+    ASSERT_TRUE(services.GetCursorPos(now));
+    EXPECT_EQ(now.x, 410);
+    EXPECT_EQ(now.y, 290);
 }
 
 TEST_F(Win32ServicesInput, WindowQueriesAndMessagesReachTheWindow) {
