@@ -19,6 +19,8 @@ fi
 
 if [ -n "${DISPLAY:-}" ]; then
     echo "run: starting $app/scankeys.exe on $DISPLAY"
+    # No .NET or HTML engine is needed: Wine need not offer to install them.
+    export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     cd "$app" && exec wine scankeys.exe
 fi
 
