@@ -44,6 +44,7 @@ std::int32_t LoadSheet(UTabSheet& sheet, const std::string& path, TForm1& mainWi
     sheet.HiColor = static_cast<ui::Color>(ini.ReadInteger("def", "HiColor", 0xffff));
     sheet.NormalColor = static_cast<ui::Color>(ini.ReadInteger("def", "NormalColor", 0xffffff));
     sheet.SheetFont.bold = bold;
+    const ui::UpdateScope update(sheet);  // one repaint for all its labels
     try {
         for (std::int32_t i = 0; i < count; ++i) {
             auto* label = new ULabel(&mainWindow, &sheet, sheet.SheetFont, sheet.NormalColor);

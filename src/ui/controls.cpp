@@ -58,7 +58,7 @@ void Control::SetVisible(bool visible) {
 }
 
 void GraphicControl::Invalidate() {
-    if (Parent() && Parent()->Peer()) Parent()->Peer()->Invalidate(Bounds());
+    if (Parent() && Parent()->Peer() && !Parent()->Updating()) Parent()->Peer()->Invalidate(Bounds());
 }
 
 void GraphicControl::Changed(Change) { Invalidate(); }
@@ -121,6 +121,10 @@ void WinControl::Realign(const Rect& clientArea) {
     for (Control* child : controls_)
         if (child->Visible() && child->GetAlign() == Align::kClient)
             child->SetBounds(rest.left, rest.top, rest.width, rest.height);
+}
+
+void WinControl::EndUpdate() {
+    if (--updating_ == 0 && peer_) peer_->Invalidate(peer_->ClientRect());
 }
 
 void WinControl::NativeBoundsChanged(const Rect& bounds) {

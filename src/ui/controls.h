@@ -115,6 +115,12 @@ public:
     // The peer reports a move or resize that the window system made.
     void NativeBoundsChanged(const Rect& bounds);
 
+    // While updates are open, changes of graphic children ask for no
+    // repaint; the last EndUpdate repaints the whole client area once.
+    void BeginUpdate() { ++updating_; }
+    void EndUpdate();
+    bool Updating() const { return updating_ > 0; }
+
 protected:
     void Changed(Change what) override;
     // Gives the control, and its windowed children, native windows once the
@@ -127,6 +133,19 @@ private:
     friend class Control;
     std::list<Control*> controls_;
     std::unique_ptr<WindowPeer> peer_;
+    int updating_ = 0;
+};
+
+// Opens an update of a windowed control for one scope.
+class UpdateScope {
+public:
+    explicit UpdateScope(WinControl& control) : control_(control) { control_.BeginUpdate(); }
+    ~UpdateScope() { control_.EndUpdate(); }
+    UpdateScope(const UpdateScope&) = delete;
+    UpdateScope& operator=(const UpdateScope&) = delete;
+
+private:
+    WinControl& control_;
 };
 
 class Panel : public WinControl {

@@ -1,0 +1,123 @@
+// The window a user types into, for the key switch test: a plain focused
+// window that appends to a log file what reaches it, one line per event,
+// each written straight to the file so that a reader sees it at once:
+//   <ms> ready | focus | blur | down <vk> | up <vk> | sysdown <vk> | sysup <vk> | char <code>
+// It also watches the panel's progress bar from outside, since that is the
+// one control that shows when a tick has passed:
+//   <ms> panel | progress <position>
+// Codes are hexadecimal (0x31). Usage: keylog.exe LOG_FILE
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+
+constexpr wchar_t kPanelCaption[] = L"scankeys ver.1.0";
+constexpr UINT_PTR kWatchTimer = 1;
+
+HANDLE logFile = INVALID_HANDLE_VALUE;
+HWND progressBar = nullptr;
+long long lastPosition = -1;
+
+void Log(const char* format, ...) {
+    char line[128];
+    int used = std::snprintf(line, sizeof line, "%llu ", static_cast<unsigned long long>(GetTickCount64()));
+    va_list args;
+    va_start(args, format);
+    used += std::vsnprintf(line + used, sizeof line - static_cast<size_t>(used), format, args);
+    va_end(args);
+    if (used > static_cast<int>(sizeof line) - 2) used = static_cast<int>(sizeof line) - 2;
+    line[used++] = '\n';
+    DWORD written = 0;
+    WriteFile(logFile, line, static_cast<DWORD>(used), &written, nullptr);
+}
+
+BOOL CALLBACK FindProgressBar(HWND child, LPARAM found) {
+    wchar_t name[64] = L"";
+    GetClassNameW(child, name, 64);
+    if (lstrcmpiW(name, PROGRESS_CLASSW) != 0) return TRUE;
+    *reinterpret_cast<HWND*>(found) = child;
+    return FALSE;
+}
+
+void WatchPanel() {
+    if (!progressBar || !IsWindow(progressBar)) {
+        progressBar = nullptr;
+        HWND panel = FindWindowW(nullptr, kPanelCaption);
+        if (!panel || !IsWindowVisible(panel)) return;
+        EnumChildWindows(panel, FindProgressBar, reinterpret_cast<LPARAM>(&progressBar));
+        if (!progressBar) return;
+        Log("panel");
+    }
+    DWORD_PTR position = 0;
+    if (!SendMessageTimeoutW(progressBar, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 500, &position)) return;
+    if (static_cast<long long>(position) == lastPosition) return;
+    lastPosition = static_cast<long long>(position);
+    Log("progress %lld", lastPosition);
+}
+
+LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_KEYDOWN: Log("down 0x%02X", static_cast<unsigned>(wParam)); return 0;
+        case WM_KEYUP: Log("up 0x%02X", static_cast<unsigned>(wParam)); return 0;
+        case WM_SYSKEYDOWN: Log("sysdown 0x%02X", static_cast<unsigned>(wParam)); break;
+        case WM_SYSKEYUP: Log("sysup 0x%02X", static_cast<unsigned>(wParam)); break;
+        case WM_CHAR: Log("char 0x%04X", static_cast<unsigned>(wParam)); return 0;
+        case WM_SETFOCUS: Log("focus"); return 0;
+        case WM_KILLFOCUS: Log("blur"); return 0;
+        case WM_TIMER:
+            if (wParam == kWatchTimer) WatchPanel();
+            return 0;
+        case WM_DESTROY: PostQuitMessage(0); return 0;
+        default: break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    int count = 0;
+    wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!args || count != 2) {
+        std::fprintf(stderr, "usage: keylog.exe LOG_FILE\n");
+        return 2;
+    }
+    logFile = CreateFileW(args[1], FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    LocalFree(args);
+    if (logFile == INVALID_HANDLE_VALUE) {
+        std::fprintf(stderr, "keylog: cannot open the log file\n");
+        return 1;
+    }
+
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = Procedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.lpszClassName = L"keylog";
+    if (!RegisterClassW(&windowClass)) return 1;
+    // Away from where the panel opens, so that neither covers the other.
+    HWND window = CreateWindowExW(0, L"keylog", L"keylog", WS_OVERLAPPEDWINDOW, 200, 100, 400, 200, nullptr,
+                                  nullptr, instance, nullptr);
+    if (!window) return 1;
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+    SetFocus(window);
+    SetTimer(window, kWatchTimer, 10, nullptr);
+    Log("ready");
+
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    CloseHandle(logFile);
+    return 0;
+}
