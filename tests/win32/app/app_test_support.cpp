@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/text.h"
+#include "platform/win32/executable_path.h"
 
 namespace scankeys::app_testing {
 namespace {
@@ -21,15 +22,7 @@ std::wstring Describe(const DialogSeen& seen) {
 }  // namespace
 
 std::wstring TestProgramFolder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
+    const std::wstring path = ExecutablePath();
     return path.substr(0, path.find_last_of(L'\\') + 1);
 }
 
