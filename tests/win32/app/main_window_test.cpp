@@ -202,12 +202,13 @@ TEST_P(LabelPaint, SheetWindowDrawsTheLabelFramedInItsColourWithItsCaption) {
     EXPECT_EQ(painted->At(r.left + 1, r.top + 1), colour);
     EXPECT_EQ(painted->At(r.Right() - 2, r.Bottom() - 2), colour);
     EXPECT_EQ(painted->At(r.left - 1, r.top + 1), ToColorRef(sheet.GetColor())) << "just left of it: the sheet";
-    // The caption's ink, in the sheet's font colour, lies inside the frame.
+    // The caption's ink, in the sheet's font colour, lies inside the frame
+    // (a narrow caption such as "1" has only a few pixels of it).
     const COLORREF ink = ToColorRef(label->GetFont().color);
     int inked = 0;
     for (int y = r.top + 1; y < r.Bottom() - 1; ++y)
         for (int x = r.left + 1; x < r.Right() - 1; ++x) inked += painted->At(x, y) == ink;
-    EXPECT_GT(inked, 10);
+    EXPECT_GT(inked, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, LabelPaint,
