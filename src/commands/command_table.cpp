@@ -18,11 +18,12 @@ void SwitchSheet(bool forward) {
     Form1->ReturnToGroupScan();
 }
 
-// Loads a sheet chosen by a command whose label may have died while the
-// command waited: the file is still loaded, unless the program is closing.
-void LoadChosenSheet(ULabel* label, const ui::ComponentWatch& watch, const std::string& sheetFile) {
+// Stores the sheet file in the label and loads it, for a command that
+// waited: a label that died meanwhile is not touched, but the file is still
+// loaded, unless the program is closing.
+void LoadChosenSheet(ULabel& label, const ui::ComponentWatch& watch, const std::string& sheetFile) {
     if (Closing()) return;
-    if (watch.Alive()) label->SheetFile = sheetFile;
+    if (watch.Alive()) label.SheetFile = sheetFile;
     OpenSheetPath(sheetFile);
 }
 
@@ -39,7 +40,7 @@ void LaunchAndLoad(ULabel& label) {
     const ui::ComponentWatch watch(label);
     const std::string sheetFile = label.SheetFile;
     StartLabelProgram(label);
-    LoadChosenSheet(&label, watch, sheetFile);
+    LoadChosenSheet(label, watch, sheetFile);
 }
 void LoadSheetCommand(ULabel& label) { OpenSheetFile(label); }
 void CloseSheet(ULabel&) { CloseActiveSheet(); }
@@ -110,7 +111,7 @@ void ChooseSheetFile(ULabel& label) {
     const ui::ComponentWatch watch(label);
     BringWindowForward(form.services, ui::Application::Instance()->Handle());
     if (!form.OpenDialog1->Execute()) return;
-    LoadChosenSheet(watch.Alive() ? &label : nullptr, watch, form.OpenDialog1->fileName);
+    LoadChosenSheet(label, watch, form.OpenDialog1->fileName);
 }
 
 }  // namespace scankeys

@@ -90,10 +90,11 @@ TEST_F(SoakTest, InvariantsHoldOverManyRandomTicks) {
         CheckInvariants();
         if (HasFatalFailure()) FAIL() << "after tick " << t;
     }
-    std::cerr << "restarts " << restarts << " actions " << actions << "\n";
     EXPECT_EQ(firingsWithoutPress_, 0);
-    EXPECT_GT(restarts, 1);  // the commands were reached
+    EXPECT_GT(actions, 0);   // labels were fired
+    EXPECT_GT(restarts, 1);  // the commands that close were reached
     RecordProperty("restarts", std::to_string(restarts));
+    RecordProperty("actions", std::to_string(actions));
 }
 
 }  // namespace

@@ -65,7 +65,6 @@ bool HeadlessBackend::ExecuteOpenDialog(OpenDialog& dialog) {
 
 void HeadlessBackend::ShowError(const std::string&, const std::string& textSjis) {
     errorsShown.push_back(textSjis);
-    if (onShowError) onShowError(textSjis);
 }
 
 void HeadlessBackend::ProcessMessages() {

@@ -21,8 +21,6 @@ public:
     std::function<std::optional<std::string>(OpenDialog&)> onOpenDialog;
     // Runs when the program lets pending messages run (a nested tick may go here).
     std::function<void()> onProcessMessages;
-    // Runs for every error display, while it is "open".
-    std::function<void(const std::string&)> onShowError;
 
     // False: the system grants no timer.
     bool grantTimers = true;
@@ -35,7 +33,6 @@ public:
     std::int64_t Now() const { return now_; }
     // The running timers.
     std::vector<Timer*> RunningTimers() const;
-    bool Terminated() const { return terminated_; }
 
     std::unique_ptr<WindowPeer> CreatePeer(WinControl& control) override;
     std::unique_ptr<TimerPeer> StartTimer(Timer& timer) override;
@@ -43,7 +40,8 @@ public:
     void ShowError(const std::string& titleSjis, const std::string& textSjis) override;
     void ProcessMessages() override;
     void Run() override;
-    void Terminate() override { terminated_ = true; }
+    // The application object keeps the program's end; there is no loop here.
+    void Terminate() override {}
     std::uintptr_t ApplicationHandle() override { return 0; }
 
 private:
@@ -54,7 +52,6 @@ private:
     };
     std::vector<Running> running_;
     std::int64_t now_ = 0;
-    bool terminated_ = false;
 };
 
 }  // namespace scankeys::ui
