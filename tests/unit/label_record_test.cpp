@@ -5,7 +5,7 @@
 #include "base/errors.h"
 #include "base/messages.h"
 #include "labels/ulabel.h"
-#include "platform/text.h"
+#include "base/text.h"
 
 namespace scankeys {
 namespace {

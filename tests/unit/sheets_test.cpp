@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "commands/command_table.h"
+#include "app/main_window_sheets.h"
 #include "program_fixture.h"
 #include "scan/scan_cursor.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/files.h"
+#include "base/files.h"
 #include "platform/win32/wide_text.h"
 #include "case_name.h"
 

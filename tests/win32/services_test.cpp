@@ -17,10 +17,6 @@
 
 #include "case_name.h"
 
-// The interface keeps the plain names that <windows.h> turns into macros.
-#undef SendMessage
-#undef CreateProcess
-
 namespace scankeys {
 namespace {
 
@@ -262,11 +258,11 @@ TEST_F(Win32ServicesInput, WindowQueriesAndMessagesReachTheWindow) {
     EXPECT_EQ(services.GetForegroundWindow(), window.Id());
     EXPECT_EQ(services.GetWindowProcessId(window.Id()), GetCurrentProcessId());
     EXPECT_TRUE(services.IsWindowVisible(window.Id()));
-    EXPECT_EQ(services.SendMessage(window.Id(), kEchoMessage, 21, -2), 40);
+    EXPECT_EQ(services.SendWindowMessage(window.Id(), kEchoMessage, 21, -2), 40);
 
-    EXPECT_EQ(services.SendMessage(window.Id(), kWmSysCommand, kScMinimize, 0), 0);
+    EXPECT_EQ(services.SendWindowMessage(window.Id(), kWmSysCommand, kScMinimize, 0), 0);
     EXPECT_TRUE(IsIconic(window.Handle()));
-    services.SendMessage(window.Id(), kWmSysCommand, kScRestore, 0);
+    services.SendWindowMessage(window.Id(), kWmSysCommand, kScRestore, 0);
     EXPECT_FALSE(IsIconic(window.Handle()));
 
     ShowWindow(window.Handle(), SW_HIDE);
@@ -368,7 +364,7 @@ TEST(OwnedHandle, ClosesOnceWhenTheLastOwnerGoes) {
 TEST(Win32Services, StartsAProgramAndFindsItsWindow) {
     Win32Services services;
     ProcessStart started;
-    ASSERT_TRUE(services.CreateProcess("notepad.exe", started));
+    ASSERT_TRUE(services.StartProcess("notepad.exe", started));
     OwnedHandle process(started.process), thread(started.thread);
     EXPECT_EQ(GetProcessId(reinterpret_cast<HANDLE>(started.process)), started.processId);
     EXPECT_EQ(services.WaitForInputIdle(started.process, 10000), 0u);
@@ -382,11 +378,11 @@ TEST(Win32Services, StartsAProgramAndFindsItsWindow) {
         return found != 0;
     });
     if (found != 0) {
-        services.SendMessage(found, kWmSysCommand, kScMinimize, 0);
+        services.SendWindowMessage(found, kWmSysCommand, kScMinimize, 0);
         EXPECT_TRUE(IsIconic(reinterpret_cast<HWND>(found)));
-        services.SendMessage(found, kWmSysCommand, kScRestore, 0);
+        services.SendWindowMessage(found, kWmSysCommand, kScRestore, 0);
         EXPECT_FALSE(IsIconic(reinterpret_cast<HWND>(found)));
-        services.SendMessage(found, kWmSysCommand, kScClose, 0);
+        services.SendWindowMessage(found, kWmSysCommand, kScClose, 0);
     }
     EXPECT_NE(found, 0u) << "no visible window of the started program";
     if (WaitForSingleObject(reinterpret_cast<HANDLE>(process.Get()), 10000) != WAIT_OBJECT_0) {
@@ -398,7 +394,7 @@ TEST(Win32Services, StartsAProgramAndFindsItsWindow) {
 TEST(Win32Services, ReportsWhatCannotBeStartedOrOpened) {
     Win32Services services;
     ProcessStart started;
-    EXPECT_FALSE(services.CreateProcess("scankeys-no-such-program.exe", started));
+    EXPECT_FALSE(services.StartProcess("scankeys-no-such-program.exe", started));
     EXPECT_EQ(started.process, 0u);
     // ShellExecute's "file not found".
     EXPECT_EQ(services.ShellOpen("scankeys-no-such-file.txt", ""), 2);

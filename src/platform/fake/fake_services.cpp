@@ -90,12 +90,12 @@ void FakeServices::SetCursorPos(int x, int y) {
     cursor = {x, y};
 }
 
-std::intptr_t FakeServices::SendMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
+std::intptr_t FakeServices::SendWindowMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
                                         std::intptr_t lParam) {
     Record("sendmessage " + Hex(window, 8) + " " + Hex(message, 4) + " " + Hex(wParam, 4) + " " +
                std::to_string(lParam),
            true);
-    return onSendMessage ? onSendMessage(window, message, wParam, lParam) : 0;
+    return onSendWindowMessage ? onSendWindowMessage(window, message, wParam, lParam) : 0;
 }
 
 WindowHandle FakeServices::GetForegroundWindow() {
@@ -103,7 +103,7 @@ WindowHandle FakeServices::GetForegroundWindow() {
     return foreground;
 }
 
-bool FakeServices::CreateProcess(const std::string& commandLine, ProcessStart& started) {
+bool FakeServices::StartProcess(const std::string& commandLine, ProcessStart& started) {
     Record("createprocess " + commandLine, true);
     if (!createProcessSucceeds) return false;
     started.process = NewHandle();

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/text.h"
+#include "base/text.h"
 #include "platform/win32/executable_path.h"
 
 namespace scankeys::app_testing {

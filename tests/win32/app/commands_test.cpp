@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "app_test_support.h"
-#include "platform/text.h"
+#include "base/text.h"
 
 namespace scankeys::app_testing {
 namespace {
