@@ -44,6 +44,17 @@ TEST_F(SheetsTest, FilesLabelsByAscendingGroupInRecordOrder) {
         }
 }
 
+TEST_F(SheetsTest, ARecordsFontSizeIsItsLabelsAlone) {
+    WriteSheet("f.ini", "f", {"big,1,0,0,9,9,30,1", "plain,1,0,0,9,9,0,1"}, "FontSize=20\r\n");
+    WriteSettings({"f.ini"});
+    Start();
+    const UTabSheet& sheet = *Page(0);
+    EXPECT_EQ(sheet.SheetFont.size, 20);
+    ASSERT_EQ(sheet.GroupMap.at(1).size(), 2u);
+    EXPECT_EQ(sheet.GroupMap.at(1)[0]->GetFont().size, 30);
+    EXPECT_EQ(sheet.GroupMap.at(1)[1]->GetFont().size, 20);
+}
+
 TEST_F(SheetsTest, ReadsTheDefSectionWithItsDefaults) {
     dir.Write("d.ini", Utf8ToCp932("[def]\r\nID=d\r\nFontBold=1\r\nFontSize=20\r\nFontColor=$FF\r\nFontName=Arial\r\n"
                                    "HiColor=0x00FF00\r\nlabel_num=abc\r\n[labels]\r\nlabel0=x,1,0,0,9,9,0,1\r\n"));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "case_name.h"
+#include "win32_test_support.h"
 
 namespace scankeys {
 namespace {
@@ -44,19 +45,7 @@ void PrintTo(const Event& e, std::ostream* out) {
 
 // Handles messages until `done` holds or the time is up; true when it holds.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = kPatienceMs) {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    for (;;) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        if (done()) return true;
-        const ULONGLONG now = GetTickCount64();
-        if (now >= deadline) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, 50)),
-                                  QS_ALLINPUT);
-    }
+    return testing::PumpUntil(done, timeoutMs);
 }
 
 // Handles whatever is queued already, without waiting for more.

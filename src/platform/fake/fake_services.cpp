@@ -53,8 +53,10 @@ KernelHandle FakeServices::CreateNamedMutex(const std::string& name, bool& alrea
         return 0;
     }
     alreadyExisted = mutexExists;
+    const KernelHandle handle = NewHandle();
+    if (!mutexExists) mutexHandle_ = handle;
     mutexExists = true;
-    return NewHandle();
+    return handle;
 }
 
 void FakeServices::ReleaseMutex(KernelHandle mutex) { Record("releasemutex " + Hex(mutex, 8), true); }
@@ -121,6 +123,10 @@ std::uint32_t FakeServices::WaitForInputIdle(KernelHandle process, std::uint32_t
 void FakeServices::CloseHandle(KernelHandle handle) {
     Record("closehandle " + Hex(handle, 8), true);
     openHandles.erase(handle);
+    if (handle != 0 && handle == mutexHandle_) {
+        mutexExists = false;
+        mutexHandle_ = 0;
+    }
 }
 
 void FakeServices::EnumWindows(const std::function<bool(WindowHandle)>& visit) {

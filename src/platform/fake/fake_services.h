@@ -33,7 +33,9 @@ public:
 
     unsigned joystickResult = 0;
     JoystickInfo joystick;  // copied out only when joystickResult is 0
-    bool mutexExists = false;  // reported, then set, by CreateNamedMutex
+    // Reported, then set, by CreateNamedMutex; cleared when the handle that
+    // made the name is closed, as the system drops a name with its last handle.
+    bool mutexExists = false;
     bool mutexFails = false;   // CreateNamedMutex hands out no handle
     ScreenPoint cursor;
     bool cursorReadable = true;
@@ -83,6 +85,7 @@ private:
     KernelHandle NewHandle() { return nextHandle_ += 4; }
 
     KernelHandle nextHandle_ = 0x100;
+    KernelHandle mutexHandle_ = 0;  // the handle that made the named mutex
 };
 
 }  // namespace scankeys
