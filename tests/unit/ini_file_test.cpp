@@ -311,5 +311,18 @@ TEST(WriteIniValues, AMarkAloneIsAnEmptyFileInItsEncoding) {
     EXPECT_EQ(dir.Read("s.ini"), Utf16Bytes(u"[global]\r\nTop=7\r\n", true));
 }
 
+// A settings file kept elsewhere and linked beside the program stays linked.
+TEST(WriteIni, AWriteThroughASymbolicLinkKeepsTheLink) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("real"));
+    dir.Write("real/s.ini", "[global]\nTop=1\n");
+    std::filesystem::create_symlink("real/s.ini", dir.File("s.ini"));
+    WriteIniInteger(dir.File("s.ini"), "global", "Top", 2);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("s.ini")));
+    EXPECT_EQ(dir.Read("real/s.ini"), "[global]\nTop=2\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("s.ini.tmp")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("real/s.ini.tmp")));
+}
+
 }  // namespace
 }  // namespace scankeys
