@@ -76,18 +76,21 @@ std::wstring FinalPath(const std::wstring& path) {
     }
 }
 
-// Someone else has the file open in a way that keeps this step out for now.
-bool RefusedForNow(DWORD error) {
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED ||
-           error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+// Someone else has the file open in a way that keeps an open out for now.
+bool OpenRefusedForNow(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
+
+// The same for the replacement, which needs to delete the old file: a handle
+// without FILE_SHARE_DELETE, or a delete that is still pending, refuses it.
+bool ReplaceRefusedForNow(DWORD error) {
+    return OpenRefusedForNow(error) || error == ERROR_ACCESS_DENIED || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
 }
 
-// Runs step until it succeeds, fails for another reason, or the deadline
-// has passed.
-bool Retried(ULONGLONG deadline, const std::function<bool()>& step) {
+// Runs step until it succeeds, fails in a way that is not for now, or the
+// deadline has passed.
+bool Retried(ULONGLONG deadline, const std::function<bool()>& step, bool (*forNow)(DWORD)) {
     for (;;) {
         if (step()) return true;
-        if (!RefusedForNow(::GetLastError()) || ::GetTickCount64() >= deadline) return false;
+        if (!forNow(::GetLastError()) || ::GetTickCount64() >= deadline) return false;
         ::Sleep(kRetryPauseMs);
     }
 }
@@ -103,6 +106,9 @@ bool MayWrite(const std::wstring& path) {
 // in place: a replacement that fails half way puts the old one back, so that
 // the file is either the new one or the old one, byte for byte.
 bool Replace(const std::wstring& target, const std::wstring& replacement, const std::wstring& backup) {
+    // A backup left by a crash, whatever its attributes, is no file of anyone's.
+    ::SetFileAttributesW(backup.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileW(backup.c_str());
     if (::ReplaceFileW(target.c_str(), replacement.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                        nullptr)) {
         ::DeleteFileW(backup.c_str());
@@ -151,7 +157,7 @@ bool ReplaceFileBytes(const std::string& path, const std::string& bytes) {
     if (exists) {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
         target = FinalPath(target);
-        if (!Retried(deadline, [&] { return MayWrite(target); })) return false;
+        if (!Retried(deadline, [&] { return MayWrite(target); }, OpenRefusedForNow)) return false;
     }
     const std::wstring temporary = target + L".tmp";
     if (!WriteTemporary(temporary, bytes, exists ? attributes & kKeptAttributes : 0)) {
@@ -159,7 +165,7 @@ bool ReplaceFileBytes(const std::string& path, const std::string& bytes) {
         return false;
     }
     const bool replaced =
-        exists ? Retried(deadline, [&] { return Replace(target, temporary, target + L".old.tmp"); })
+        exists ? Retried(deadline, [&] { return Replace(target, temporary, target + L".old.tmp"); }, ReplaceRefusedForNow)
                : ::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!replaced) ::DeleteFileW(temporary.c_str());
     return replaced;
