@@ -16,8 +16,10 @@ cmake --build --preset windows --target scankeys
 app=$(mktemp -d)
 trap 'rm -rf "$app"' EXIT
 cp build/windows/src/scankeys.exe samples/*.ini "$app/"
-# Near the top left corner, so that the whole window is on the screen.
-sed -i -E -e 's/^Top=[^\r]*/Top=40/' -e 's/^Left=[^\r]*/Left=40/' "$app/scankeys.ini"
+# Near the top left corner, so that the whole window is on the screen; F24
+# as a key switch, so that scanning runs (and shows) without a joystick.
+sed -i -E -e 's/^Top=[^\r]*/Top=40/' -e 's/^Left=[^\r]*/Left=40/' \
+  -e 's/^(\[global\])(\r?)$/\1\2\nSwitchKey=135\2/' "$app/scankeys.ini"
 mkdir -p "$(dirname "$out")"
 
 scripts/wine-session.sh bash -c '

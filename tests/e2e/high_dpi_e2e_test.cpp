@@ -1,6 +1,7 @@
 // The real panel at the screen's density, measured in pixels from outside:
 // the client area, the status panel, the progress bar, the indicators and a
-// label's painted rectangle, the caption's ink and the highlight. Each run
+// label's painted rectangle, the caption's ink and the highlight, and the
+// window's place and size in the settings. Each run
 // checks its figures against the 96-DPI layout scaled to the screen; given
 // the figures of a run at 96 DPI (SCANKEYS_DPI_BASELINE names the file), it
 // also checks that each size is dpi/96 times its size there, within a pixel,
@@ -353,6 +354,19 @@ TEST_F(HighDpiE2e, EveryLengthIsItsLayoutLengthScaledToTheScreen) {
     }
     EXPECT_GT(figures["caption_ink_height"], baseline.at("caption_ink_height"));
     EXPECT_GT(figures["tab_height"], baseline.at("tab_height"));
+}
+
+TEST_F(HighDpiE2e, SettingsStayInTheUnitsOfAProgramThatIsNotDpiAware) {
+    // Left 20 and top 20 are 96-DPI units of the primary monitor.
+    const RECT outer = ScreenRect(main);
+    EXPECT_EQ(outer.left, Px(20, dpi));
+    EXPECT_EQ(outer.top, Px(20, dpi));
+    ASSERT_TRUE(PostMessageW(main, WM_CLOSE, 0, 0));
+    ASSERT_EQ(program->WaitForExit(), std::optional<DWORD>(0));
+    const std::optional<std::string> settings = folder.ReadSettings();
+    ASSERT_TRUE(settings.has_value());
+    for (const char* line : {"\nTop=20\r\n", "\nLeft=20\r\n", "\nWidth=517\r\n", "\nHeight=325\r\n"})
+        EXPECT_NE(settings->find(line), std::string::npos) << "written back unchanged: " << line;
 }
 
 TEST_F(HighDpiE2e, AClickOnTheSecondTabShowsTheSecondPage) {
