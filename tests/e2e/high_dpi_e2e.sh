@@ -31,6 +31,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# A time-out's signal still ends the prefix's server and removes the prefix.
+trap 'exit 143' TERM
+trap 'exit 130' INT
 
 at96="$work/at96.txt"
 baseline=$(winepath -w "$at96") || { say "winepath failed"; exit 1; }
