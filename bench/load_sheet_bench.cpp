@@ -34,7 +34,7 @@ void LoadSheet(benchmark::State& state) {
     TForm1 form(nullptr, services, "/nonexistent/scankeys.exe", TForm1::Creation::kLayoutOnly);
     for (auto _ : state) {
         auto* sheet = new UTabSheet(&form, form.PageControl1);
-        if (scankeys::LoadSheet(*sheet, path, form) != count) state.SkipWithError("not loaded");
+        if (scankeys::LoadSheet(*sheet, path, form, form.AppDir) != count) state.SkipWithError("not loaded");
         state.PauseTiming();
         delete sheet;
         state.ResumeTiming();

@@ -24,9 +24,9 @@ public:
     void MouseEvent(std::uint32_t) override {}
     bool GetCursorPos(ScreenPoint&) override { return true; }
     void SetCursorPos(int, int) override {}
-    std::intptr_t SendMessage(WindowHandle, unsigned, std::uintptr_t, std::intptr_t) override { return 0; }
+    std::intptr_t SendWindowMessage(WindowHandle, unsigned, std::uintptr_t, std::intptr_t) override { return 0; }
     WindowHandle GetForegroundWindow() override { return 0; }
-    bool CreateProcess(const std::string&, ProcessStart&) override { return false; }
+    bool StartProcess(const std::string&, ProcessStart&) override { return false; }
     std::uint32_t WaitForInputIdle(KernelHandle, std::uint32_t) override { return 0; }
     void CloseHandle(KernelHandle) override {}
     void EnumWindows(const std::function<bool(WindowHandle)>&) override {}

@@ -9,9 +9,12 @@ scripts/setup.sh || exit 1
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 passed=0
+skipped=0
 failed=0
 
-# Runs ctest on a preset and adds its counts to the totals.
+# Runs ctest on a preset and adds its counts to the totals. A test that skips
+# itself (one that only a user other than root can run, say) counts as
+# skipped, not passed; its non-root run is a test of its own.
 run_ctest() {
     local preset=$1
     shift
@@ -24,10 +27,12 @@ run_ctest() {
         failed=$((failed + 1))
         return
     fi
-    local bad total
+    local bad total skips
     bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
     total=$(sed -E 's/.*failed out of ([0-9]+).*/\1/' <<<"$line")
-    passed=$((passed + total - bad))
+    skips=$(grep -cE '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log")
+    passed=$((passed + total - bad - skips))
+    skipped=$((skipped + skips))
     failed=$((failed + bad))
 }
 
@@ -50,5 +55,5 @@ run_ctest fuzz
 run_ctest windows scripts/wine-session.sh
 
 echo
-echo "total: $passed passed, $failed failed"
+echo "total: $passed passed, $skipped skipped, $failed failed"
 [ "$failed" -eq 0 ]

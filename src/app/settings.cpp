@@ -1,7 +1,7 @@
 // The settings file: read once at start-up, five keys written back at close.
 #include <algorithm>
 
-#include "app/ini_file.h"
+#include "base/ini_file.h"
 #include "app/main_window.h"
 
 namespace scankeys {

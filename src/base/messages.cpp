@@ -1,7 +1,7 @@
 #include "base/messages.h"
 
 #include "base/sjis.h"
-#include "platform/text.h"
+#include "base/text.h"
 
 namespace scankeys {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/text.h"
+#include "base/text.h"
 
 // A Shift_JIS text of the program, written as UTF-8 in the source and
 // converted on first use.

@@ -1,6 +1,7 @@
 #include "commands/command_table.h"
 
 #include "app/main_window.h"
+#include "app/main_window_sheets.h"
 #include "commands/launcher.h"
 #include "labels/synthesis.h"
 #include "labels/ulabel.h"
@@ -47,7 +48,7 @@ void CloseSheet(ULabel&) { CloseActiveSheet(); }
 void CloseForeground(ULabel&) {
     Services& services = Form1->services;
     if (const WindowHandle window = services.GetForegroundWindow())
-        services.SendMessage(window, kWmSysCommand, kScClose, 0);
+        services.SendWindowMessage(window, kWmSysCommand, kScClose, 0);
 }
 void ShiftLock(ULabel&) { ToggleLock(1, Form1->ShiftLockLabel); }
 void CtrlLock(ULabel&) { ToggleLock(2, Form1->CtrlLockLabel); }
@@ -62,7 +63,9 @@ void KeyTouch(ULabel&) {
     if (Form1->TouchLabel) Form1->TouchLabel->SetVisible(Form1->TouchOn);
 }
 
-CommandRoutine HandlerFor(std::int32_t code) {
+}  // namespace
+
+CommandRoutine CommandHandlerFor(std::int32_t code) {
     switch (code) {
         case CmdNone: return CmdNoneHandler;
         case CmdShiftKeys: return ShiftKeys;
@@ -85,15 +88,6 @@ CommandRoutine HandlerFor(std::int32_t code) {
         case CmdKeyTouch: return KeyTouch;
         default: return nullptr;
     }
-}
-
-}  // namespace
-
-void BindCommands(UTabSheet& sheet) {
-    for (auto& [group, labels] : sheet.GroupMap)
-        for (ULabel* label : labels)
-            if (label->LabelKind == kCommandLabel)
-                if (CommandRoutine handler = HandlerFor(label->CommandCode)) label->CommandHandler = handler;
 }
 
 void ToggleLock(std::int32_t bit, ULabel* indicator) {

@@ -6,7 +6,6 @@
 namespace scankeys {
 
 class ULabel;
-class UTabSheet;
 
 enum CommandCodeValue : std::int32_t {
     CmdNone = 0,
@@ -29,10 +28,6 @@ enum CommandCodeValue : std::int32_t {
     CmdShellOpen = 206,
     CmdKeyTouch = 207,
 };
-
-// Gives every Command label of a loaded sheet the handler of its code; a code
-// without one keeps a null handler.
-void BindCommands(UTabSheet& sheet);
 
 // Toggles one lock bit of the master LockFlags with its indicator, then
 // copies the master to every sheet.

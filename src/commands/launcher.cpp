@@ -37,7 +37,7 @@ void ProcessMessages() {
 
 WindowHandle LaunchProgram(Services& services, const std::string& commandLine) {
     ProcessStart started;
-    if (!services.CreateProcess(commandLine, started)) throw Exception(messages::CannotLaunch());
+    if (!services.StartProcess(commandLine, started)) throw Exception(messages::CannotLaunch());
     const ProcessHandles handles(services, started);
     const std::uint32_t idle = services.WaitForInputIdle(started.process, kInputIdleTimeoutMs);
     if (idle == kWaitTimeout) throw Exception(messages::LaunchTimeout());
@@ -53,9 +53,9 @@ WindowHandle LaunchProgram(Services& services, const std::string& commandLine) {
 
 void BringWindowForward(Services& services, WindowHandle window) {
     if (!window) return;
-    services.SendMessage(window, kWmSysCommand, kScMinimize, 0);
+    services.SendWindowMessage(window, kWmSysCommand, kScMinimize, 0);
     ProcessMessages();
-    services.SendMessage(window, kWmSysCommand, kScRestore, 0);
+    services.SendWindowMessage(window, kWmSysCommand, kScRestore, 0);
     ProcessMessages();
 }
 
@@ -74,30 +74,6 @@ void StartLabelProgram(ULabel& label) {
     } catch (const Exception&) {
         ui::Application::Instance()->ShowException(std::current_exception());
     }
-}
-
-std::string ShellDirectory(const std::string& path) {
-    std::size_t end = 0;  // one past the last separator
-    std::size_t beforeEnd = std::string::npos;  // where the character before it starts
-    std::size_t previous = std::string::npos;
-    for (std::size_t i = 0; i < path.size();) {
-        const char c = path[i];
-        const std::size_t width = (IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < path.size()) ? 2 : 1;
-        if (width == 1 && (c == '\\' || c == ':')) {
-            end = i + 1;
-            beforeEnd = previous;
-        }
-        previous = i;
-        i += width;
-    }
-    std::string directory = path.substr(0, end);
-    if (end > 0 && directory.back() == '\\' && beforeEnd != std::string::npos) {
-        // A double-byte character before it counts as neither "\" nor ":".
-        const bool singleByte = beforeEnd == end - 2;
-        const char before = path[beforeEnd];
-        if (!(singleByte && (before == '\\' || before == ':'))) directory.pop_back();
-    }
-    return directory;
 }
 
 void OpenFileWithShell() {

@@ -31,9 +31,4 @@ void StartLabelProgram(ULabel& label);
 // Lets the user choose any file and opens it with its associated program.
 void OpenFileWithShell();
 
-// The working folder the shell gets for a chosen file: up to the last
-// backslash or colon (never the second byte of a double-byte character),
-// without that backslash unless it follows a drive or another backslash.
-std::string ShellDirectory(const std::string& path);
-
 }  // namespace scankeys

@@ -1,7 +1,9 @@
 #pragma once
 // The operating-system services that the program uses, behind one interface,
 // so that the core never includes an OS header and a test can record and
-// script every call. One method per system call; texts are Shift_JIS.
+// script every call. One method per system call; texts are Shift_JIS. No
+// method shares a name with a macro of <windows.h>, which would rename it in
+// every file that includes both.
 
 #include <cstdint>
 #include <functional>
@@ -63,15 +65,15 @@ public:
     virtual bool GetCursorPos(ScreenPoint& position) = 0;
     virtual void SetCursorPos(int x, int y) = 0;
 
-    // SendMessage: returns when the window has handled the message.
-    virtual std::intptr_t SendMessage(WindowHandle window, unsigned message,
+    // SendMessageW: returns when the window has handled the message.
+    virtual std::intptr_t SendWindowMessage(WindowHandle window, unsigned message,
                                       std::uintptr_t wParam, std::intptr_t lParam) = 0;
     virtual WindowHandle GetForegroundWindow() = 0;
 
-    // CreateProcess with no application name, the command line as given, no
+    // CreateProcessW with no application name, the command line as given, no
     // inheritance, flags 0, this program's environment and current directory,
     // and a start-up record without flags. False when the call fails.
-    virtual bool CreateProcess(const std::string& commandLine, ProcessStart& started) = 0;
+    virtual bool StartProcess(const std::string& commandLine, ProcessStart& started) = 0;
     // WaitForInputIdle: 0 idle, kWaitTimeout, or kWaitFailed.
     virtual std::uint32_t WaitForInputIdle(KernelHandle process, std::uint32_t timeoutMs) = 0;
     virtual void CloseHandle(KernelHandle handle) = 0;

@@ -8,7 +8,9 @@ namespace {
 
 std::vector<ULabel*>& Group(UTabSheet& sheet) { return sheet.CurrentGroup->second; }
 
-ULabel& Item(UTabSheet& sheet) {
+// The label at ItemIndex, which is first put back to 0 when it lies outside
+// the group (after a tab change while choosing, say).
+ULabel& ClampedItem(UTabSheet& sheet) {
     auto& group = Group(sheet);
     if (sheet.ItemIndex < 0 || sheet.ItemIndex >= static_cast<std::int32_t>(group.size())) sheet.ItemIndex = 0;
     return *group[static_cast<std::size_t>(sheet.ItemIndex)];
@@ -20,38 +22,38 @@ void Paint(std::vector<ULabel*>& labels, ui::Color color) {
 
 }  // namespace
 
-bool HasGroups(UTabSheet& sheet) {
+bool PlaceCursorOnGroup(UTabSheet& sheet) {
     if (sheet.GroupMap.empty()) return false;
     if (sheet.CurrentGroup == sheet.GroupMap.end()) sheet.CurrentGroup = sheet.GroupMap.begin();
     return true;
 }
 
 void UnhighlightGroup(UTabSheet& sheet) {
-    if (HasGroups(sheet)) Paint(Group(sheet), sheet.NormalColor);
+    if (PlaceCursorOnGroup(sheet)) Paint(Group(sheet), sheet.NormalColor);
 }
 
 void UnhighlightItem(UTabSheet& sheet) {
-    if (HasGroups(sheet)) Item(sheet).SetColor(sheet.NormalColor);
+    if (PlaceCursorOnGroup(sheet)) ClampedItem(sheet).SetColor(sheet.NormalColor);
 }
 
 void AdvanceGroup(UTabSheet& sheet) {
-    if (!HasGroups(sheet)) return;
+    if (!PlaceCursorOnGroup(sheet)) return;
     Paint(Group(sheet), sheet.NormalColor);
     if (++sheet.CurrentGroup == sheet.GroupMap.end()) sheet.CurrentGroup = sheet.GroupMap.begin();
     Paint(Group(sheet), sheet.HiColor);
 }
 
 void AdvanceItem(UTabSheet& sheet) {
-    if (!HasGroups(sheet)) return;
-    Item(sheet).SetColor(sheet.NormalColor);
+    if (!PlaceCursorOnGroup(sheet)) return;
+    ClampedItem(sheet).SetColor(sheet.NormalColor);
     if (++sheet.ItemIndex >= static_cast<std::int32_t>(Group(sheet).size())) sheet.ItemIndex = 0;
-    Item(sheet).SetColor(sheet.HiColor);
+    ClampedItem(sheet).SetColor(sheet.HiColor);
 }
 
 void FireItem(UTabSheet& sheet, Services& services) {
-    if (!HasGroups(sheet)) return;
+    if (!PlaceCursorOnGroup(sheet)) return;
     const std::int32_t locks = sheet.LockFlags;
-    Item(sheet).FireLabel(services, locks);
+    ClampedItem(sheet).FireLabel(services, locks);
 }
 
 }  // namespace scankeys

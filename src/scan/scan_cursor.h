@@ -10,9 +10,9 @@ namespace scankeys {
 
 class UTabSheet;
 
-// Whether the sheet has a group to stand on (putting a cursor that stands
-// on none onto the first).
-bool HasGroups(UTabSheet& sheet);
+// Puts a cursor that stands on no group onto the first one; false when the
+// sheet has no groups (and so nothing to scan).
+bool PlaceCursorOnGroup(UTabSheet& sheet);
 
 void UnhighlightGroup(UTabSheet& sheet);
 void UnhighlightItem(UTabSheet& sheet);

@@ -1,6 +1,6 @@
 #include "sheets/label_record.h"
 
-#include "app/integer_syntax.h"
+#include "base/integer_syntax.h"
 #include "base/errors.h"
 #include "base/messages.h"
 #include "labels/ulabel.h"
@@ -11,7 +11,8 @@ const char* const kFailureRecord = "\x93\xC7\x82\xDD\x8D\x9E\x82\xDD\x8E\xB8\x94
 
 namespace {
 
-bool IsBlank(char c) { return c >= 0x01 && c <= 0x20; }
+// What separates the fields of a record besides commas: bytes 1 to 32.
+bool IsFieldBlank(char c) { return c >= 0x01 && c <= 0x20; }
 
 class Fields {
 public:
@@ -33,7 +34,7 @@ std::vector<std::string> SplitCommaText(std::string_view text) {
     std::vector<std::string> fields;
     std::size_t i = 0;
     auto skipBlanks = [&] {
-        while (i < text.size() && IsBlank(text[i])) ++i;
+        while (i < text.size() && IsFieldBlank(text[i])) ++i;
     };
     skipBlanks();
     while (i < text.size()) {
@@ -54,7 +55,7 @@ std::vector<std::string> SplitCommaText(std::string_view text) {
             }
         } else {
             const std::size_t start = i;
-            while (i < text.size() && text[i] != ',' && !IsBlank(text[i])) ++i;
+            while (i < text.size() && text[i] != ',' && !IsFieldBlank(text[i])) ++i;
             field.assign(text.substr(start, i - start));
         }
         fields.push_back(std::move(field));

@@ -1,9 +1,7 @@
 #include "sheets/utabsheet.h"
 
-#include "app/ini_file.h"
-#include "app/main_window.h"
+#include "base/ini_file.h"
 #include "base/messages.h"
-#include "commands/command_table.h"
 #include "labels/ulabel.h"
 #include "sheets/label_record.h"
 
@@ -29,7 +27,7 @@ bool SheetExists(const UTabSheet& sheet, const std::string& name) {
     return false;
 }
 
-std::int32_t LoadSheet(UTabSheet& sheet, const std::string& path, TForm1& mainWindow) {
+std::int32_t LoadSheet(UTabSheet& sheet, const std::string& path, ui::Component& owner, const std::string& appDir) {
     // One read of the file serves every key of the sheet.
     const IniDocument ini = IniDocument::Load(path);
     const std::string name = "Sheet" + ini.ReadString("def", "ID", "noID");
@@ -47,9 +45,9 @@ std::int32_t LoadSheet(UTabSheet& sheet, const std::string& path, TForm1& mainWi
     const ui::UpdateScope update(sheet);  // one repaint for all its labels
     try {
         for (std::int32_t i = 0; i < count; ++i) {
-            auto* label = new ULabel(&mainWindow, &sheet, sheet.SheetFont, sheet.NormalColor);
+            auto* label = new ULabel(&owner, &sheet, sheet.SheetFont, sheet.NormalColor);
             const std::string record = ini.ReadString("labels", "label" + std::to_string(i), kFailureRecord);
-            sheet.GroupMap[LoadFromRecord(*label, record, mainWindow.AppDir)].push_back(label);
+            sheet.GroupMap[LoadFromRecord(*label, record, appDir)].push_back(label);
         }
     } catch (...) {
         // A broken sheet keeps what it got; its cursor stands on a group, if
@@ -61,38 +59,6 @@ std::int32_t LoadSheet(UTabSheet& sheet, const std::string& path, TForm1& mainWi
     sheet.CurrentGroup = sheet.GroupMap.begin();
     sheet.ItemIndex = 0;
     return count > 0 ? count : 0;
-}
-
-void TForm1::LoadStartupSheets() {
-    const IniDocument settings = IniDocument::Load(SettingsPath);
-    for (std::int32_t i = 0; i < SheetCount; ++i) {
-        const std::string path = AppDir + settings.ReadString("Sheet", "DefFile" + std::to_string(i), "109.ini");
-        auto* sheet = new UTabSheet(this, PageControl1);
-        if (LoadSheet(*sheet, path, *this) != 0) {
-            BindCommands(*sheet);
-            sheet->CurrentGroup = sheet->GroupMap.begin();
-            sheet->ItemIndex = 0;
-        } else {
-            delete sheet;
-        }
-    }
-}
-
-void OpenSheetFile(ULabel& label) { OpenSheetPath(label.SheetFile); }
-
-void OpenSheetPath(const std::string& path) {
-    auto* sheet = new UTabSheet(Form1, Form1->PageControl1);
-    if (LoadSheet(*sheet, path, *Form1) != 0) {
-        BindCommands(*sheet);
-        sheet->LockFlags = Form1->LockFlags;
-        Form1->PageControl1->SetActivePage(sheet);
-    } else {
-        delete sheet;
-    }
-}
-
-void CloseActiveSheet() {
-    delete Form1->PageControl1->ActivePage();
 }
 
 }  // namespace scankeys

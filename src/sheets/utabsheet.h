@@ -13,7 +13,6 @@
 namespace scankeys {
 
 class ULabel;
-class TForm1;
 
 class UTabSheet : public ui::TabSheet {
 public:
@@ -39,21 +38,15 @@ public:
     WindowHandle LaunchedWindow = 0;
 };
 
-// Fills a new sheet from the label data file at path. Returns the file's
-// label_num, or 0 when the sheet is refused (its name is taken, or label_num
-// is 0 or less); the caller destroys a refused sheet. Raises the component
-// name errors and the record errors; a sheet whose load stopped keeps what
-// it got, with its cursor on its first group if it has any.
-std::int32_t LoadSheet(UTabSheet& sheet, const std::string& path, TForm1& mainWindow);
+// Fills a new sheet from the label data file at path, its labels owned by
+// owner and its file names joined to appDir. Returns the file's label_num,
+// or 0 when the sheet is refused (its name is taken, or label_num is 0 or
+// less); the caller destroys a refused sheet. Raises the component name
+// errors and the record errors; a sheet whose load stopped keeps what it
+// got, with its cursor on its first group if it has any.
+std::int32_t LoadSheet(UTabSheet& sheet, const std::string& path, ui::Component& owner, const std::string& appDir);
 
 // Whether a page of the sheet's page control has exactly this name.
 bool SheetExists(const UTabSheet& sheet, const std::string& name);
-
-// Loads the file named by the label's SheetFile as a new, active sheet.
-void OpenSheetFile(ULabel& label);
-// The same for a full path.
-void OpenSheetPath(const std::string& path);
-// Destroys the active page, if there is one.
-void CloseActiveSheet();
 
 }  // namespace scankeys

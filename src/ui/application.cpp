@@ -9,12 +9,13 @@ namespace {
 Application* instance = nullptr;
 }
 
-Application::Application(Backend& backend, std::string titleSjis) : backend_(backend), title_(std::move(titleSjis)) {
+Application::Application(Backend& backend, std::string titleSjis)
+    : backend_(backend), title_(std::move(titleSjis)), previous_(instance) {
     instance = this;
 }
 
 Application::~Application() {
-    if (instance == this) instance = nullptr;
+    if (instance == this) instance = previous_;
 }
 
 Application* Application::Instance() { return instance; }

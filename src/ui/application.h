@@ -1,6 +1,7 @@
 #pragma once
 // The application object: the backend in use, the main form, the message
-// loop and the error display. One exists while the program (or a test) runs.
+// loop and the error display. One exists while the program (or a test) runs;
+// one made while another lives stands in for it until it goes.
 
 #include <exception>
 #include <string>
@@ -41,6 +42,7 @@ private:
     std::string title_;
     Form* mainForm_ = nullptr;
     bool terminated_ = false;
+    Application* previous_;  // the live one before this, back when this goes
 };
 
 }  // namespace scankeys::ui

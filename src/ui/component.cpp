@@ -3,20 +3,11 @@
 #include <algorithm>
 #include <iterator>
 
+#include "base/ascii.h"
 #include "base/errors.h"
 #include "base/messages.h"
 
 namespace scankeys::ui {
-namespace {
-
-bool SameText(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
-}  // namespace
 
 bool IsValidIdent(std::string_view name) {
     if (name.empty()) return false;
@@ -47,7 +38,7 @@ void Component::DestroyComponents() {
 void Component::SetName(const std::string& name) {
     if (name == name_) return;
     if (!name.empty() && !IsValidIdent(name)) throw EComponentError(messages::InvalidComponentName(name));
-    if (owner_ && !SameText(name_, name) && !name.empty() && owner_->FindComponent(name))
+    if (owner_ && !EqualsIgnoringAsciiCase(name_, name) && !name.empty() && owner_->FindComponent(name))
         throw EComponentError(messages::DuplicateComponentName(name));
     name_ = name;
 }
@@ -55,7 +46,7 @@ void Component::SetName(const std::string& name) {
 Component* Component::FindComponent(std::string_view name) const {
     if (name.empty()) return nullptr;
     for (Component* c : components_)
-        if (SameText(c->name_, name)) return c;
+        if (EqualsIgnoringAsciiCase(c->name_, name)) return c;
     return nullptr;
 }
 

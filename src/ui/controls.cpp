@@ -68,7 +68,7 @@ Label::Label(Component* owner) : GraphicControl(owner) {}
 void Label::Paint(Canvas& canvas) {
     const Rect area{0, 0, Width(), Height()};
     if (!transparent) canvas.FillRect(area, GetColor());
-    canvas.DrawText(area, Caption(), GetFont(), format);
+    canvas.TextRect(area, Caption(), GetFont(), format);
 }
 
 WinControl::WinControl(Component* owner) : Control(owner) {}

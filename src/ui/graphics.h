@@ -53,7 +53,8 @@ public:
     virtual void FillRect(const Rect& r, Color color) = 0;
     // Draws a one-pixel frame just inside r.
     virtual void FrameRect(const Rect& r, Color color) = 0;
-    virtual void DrawText(const Rect& r, const std::string& textSjis, const Font& font, const TextFormat& format) = 0;
+    // Draws the text within r, wrapped and aligned as format says.
+    virtual void TextRect(const Rect& r, const std::string& textSjis, const Font& font, const TextFormat& format) = 0;
     // Moves the origin to area's top left and clips to area (in the
     // coordinates of the surface); null goes back to the whole surface.
     virtual void SetControlArea(const Rect* area) = 0;

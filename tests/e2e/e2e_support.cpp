@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 
-#include <atomic>
 
 namespace scankeys::e2e {
 namespace {
@@ -34,28 +33,6 @@ std::wstring ScankeysExe() {
     return FromUnixPath(named);
 }
 
-std::wstring Number(unsigned long long n) { return std::to_wstring(n); }
-
-void RemoveTree(const std::wstring& folder) {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring path = folder + name;
-            // A case may leave a file read-only on purpose.
-            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(path + L"\\");
-            } else {
-                DeleteFileW(path.c_str());
-            }
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryW(folder.c_str());
-}
 
 struct Search {
     DWORD process;
@@ -87,45 +64,8 @@ bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
     }
 }
 
-std::optional<std::string> ReadBytes(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-    std::string bytes;
-    char buffer[4096];
-    DWORD got = 0;
-    bool ok = true;
-    while ((ok = ReadFile(file, buffer, sizeof buffer, &got, nullptr)) && got > 0) bytes.append(buffer, got);
-    CloseHandle(file);
-    if (!ok) return std::nullopt;
-    return bytes;
-}
-
-bool WriteBytes(const std::wstring& path, const std::string& bytes) {
-    HANDLE file =
-        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                    written == bytes.size();
-    return CloseHandle(file) && ok;
-}
-
-AppFolder::AppFolder() {
-    static std::atomic<unsigned> counter{0};
-    wchar_t temp[MAX_PATH + 1];
-    const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
-    if (length == 0 || length > MAX_PATH) return;
-    // A name no other run uses: a folder left by a killed run is skipped.
-    for (int attempt = 0; attempt < 100 && !ready_; ++attempt) {
-        path_ = std::wstring(temp) + L"scankeys-e2e-" + Number(GetCurrentProcessId()) + L"-" + Number(++counter) + L"\\";
-        ready_ = CreateDirectoryW(path_.c_str(), nullptr) != 0;
-    }
-    if (ready_) ready_ = CopyFileW(ScankeysExe().c_str(), Exe().c_str(), TRUE) != 0;
-}
-
-AppFolder::~AppFolder() {
-    if (!path_.empty()) RemoveTree(path_);
+AppFolder::AppFolder() : TempFolder(L"scankeys-e2e") {
+    ready_ = TempFolder::Ready() && CopyFileW(ScankeysExe().c_str(), Exe().c_str(), TRUE) != 0;
 }
 
 bool AppFolder::CopySamples() const {
@@ -135,7 +75,7 @@ bool AppFolder::CopySamples() const {
     if (search == INVALID_HANDLE_VALUE) return false;
     bool ok = true;
     do {
-        ok = CopyFileW((samples + found.cFileName).c_str(), (path_ + found.cFileName).c_str(), FALSE) && ok;
+        ok = CopyFileW((samples + found.cFileName).c_str(), (Path(found.cFileName)).c_str(), FALSE) && ok;
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return ok;
@@ -186,14 +126,14 @@ std::vector<HWND> Program::TopLevelWindows() const {
 
 HWND Program::MainWindow() const {
     for (HWND window : TopLevelWindows()) {
-        if (IsWindowVisible(window) && !GetWindow(window, GW_OWNER) && ClassName(window) != L"#32770") return window;
+        if (IsWindowVisible(window) && !GetWindow(window, GW_OWNER) && ClassOf(window) != L"#32770") return window;
     }
     return nullptr;
 }
 
 HWND Program::Box() const {
     for (HWND window : TopLevelWindows()) {
-        if (IsWindowVisible(window) && ClassName(window) == L"#32770") return window;
+        if (IsWindowVisible(window) && ClassOf(window) == L"#32770") return window;
     }
     return nullptr;
 }
@@ -208,18 +148,6 @@ HWND Program::WaitForBox(DWORD timeoutMs) const {
     HWND found = nullptr;
     WaitUntil([&] { return (found = Box()) != nullptr; }, timeoutMs);
     return found;
-}
-
-std::wstring WindowText(HWND window) {
-    wchar_t text[1024] = L"";
-    GetWindowTextW(window, text, 1024);
-    return text;
-}
-
-std::wstring ClassName(HWND window) {
-    wchar_t name[256] = L"";
-    GetClassNameW(window, name, 256);
-    return name;
 }
 
 std::wstring MessageBoxText(HWND box) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "win32_test_support.h"
+
 namespace scankeys::e2e {
 
 // Long enough for a cold Wine start on a busy machine; every wait ends as
@@ -25,31 +27,25 @@ std::string FiveKeys(int top, int left, int width, int height, bool touchOn);
 // Checks done until it holds or the time is up; true when it holds.
 bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = kPatienceMs);
 
-std::optional<std::string> ReadBytes(const std::wstring& path);
-bool WriteBytes(const std::wstring& path, const std::string& bytes);
+using testing::ReadWholeFile;
+using testing::WriteWholeFile;
 
 // A folder of its own under the temporary folder, holding a copy of
 // scankeys.exe; removed with everything in it.
-class AppFolder {
+class AppFolder : public testing::TempFolder {
 public:
     AppFolder();
-    ~AppFolder();
-    AppFolder(const AppFolder&) = delete;
-    AppFolder& operator=(const AppFolder&) = delete;
 
     bool Ready() const { return ready_; }
-    // With its trailing backslash.
-    const std::wstring& Path() const { return path_; }
-    std::wstring Exe() const { return path_ + L"scankeys.exe"; }
-    std::wstring Settings() const { return path_ + L"scankeys.ini"; }
+    std::wstring Exe() const { return Path(L"scankeys.exe"); }
+    std::wstring Settings() const { return Path(L"scankeys.ini"); }
 
-    bool WriteSettings(const std::string& bytes) const { return WriteBytes(Settings(), bytes); }
-    std::optional<std::string> ReadSettings() const { return ReadBytes(Settings()); }
+    bool WriteSettings(const std::string& bytes) const { return WriteWholeFile(Settings(), bytes); }
+    std::optional<std::string> ReadSettings() const { return ReadWholeFile(Settings()); }
     // The bundled sample sheets and settings.
     bool CopySamples() const;
 
 private:
-    std::wstring path_;
     bool ready_ = false;
 };
 
@@ -83,8 +79,8 @@ private:
     DWORD id_ = 0;
 };
 
-std::wstring WindowText(HWND window);
-std::wstring ClassName(HWND window);
+using testing::ClassOf;
+using testing::TextOf;
 // The text of a message box: its static text control.
 std::wstring MessageBoxText(HWND box);
 // Answers a message box as its OK button would.

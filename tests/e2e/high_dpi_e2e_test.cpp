@@ -171,7 +171,7 @@ Inside LookInside(const Capture& capture, const Painted& painted, COLORREF backg
 
 HWND ChildOfClass(HWND parent, const wchar_t* className, bool visibleOnly = false) {
     for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (ClassName(child) == className && (!visibleOnly || IsWindowVisible(child))) return child;
+        if (ClassOf(child) == className && (!visibleOnly || IsWindowVisible(child))) return child;
     return nullptr;
 }
 
@@ -230,8 +230,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(folder.Ready());
         ASSERT_TRUE(folder.WriteSettings(kSettings));
-        ASSERT_TRUE(WriteBytes(folder.Path() + L"first.ini", kFirstSheet));
-        ASSERT_TRUE(WriteBytes(folder.Path() + L"second.ini", kSecondSheet));
+        ASSERT_TRUE(WriteWholeFile(folder.Path(L"first.ini"), kFirstSheet));
+        ASSERT_TRUE(WriteWholeFile(folder.Path(L"second.ini"), kSecondSheet));
         program = std::make_unique<Program>(folder);
         ASSERT_TRUE(program->Started());
         main = program->WaitForMainWindow();
@@ -334,12 +334,12 @@ TEST_F(HighDpiE2e, EveryLengthIsItsLayoutLengthScaledToTheScreen) {
     std::cout << "measured at " << dpi << " dpi:\n" << Write(figures);
     if (const std::wstring record = Environment(L"SCANKEYS_DPI_RECORD"); !record.empty()) {
         figures["dpi"] = dpi;
-        ASSERT_TRUE(WriteBytes(record, Write(figures)));
+        ASSERT_TRUE(WriteWholeFile(record, Write(figures)));
     }
 
     const std::wstring baselinePath = Environment(L"SCANKEYS_DPI_BASELINE");
     if (baselinePath.empty()) return;
-    const std::optional<std::string> text = ReadBytes(baselinePath);
+    const std::optional<std::string> text = ReadWholeFile(baselinePath);
     ASSERT_TRUE(text.has_value());
     const Figures baseline = Read(*text);
     ASSERT_EQ(baseline.count("dpi"), 1u);

@@ -39,7 +39,7 @@ TEST(RefusedCloseE2e, KeepsTheWindowUntilTheSettingsMayBeWritten) {
     PostMessageW(window, WM_CLOSE, 0, 0);
     HWND box = program.WaitForBox();
     ASSERT_NE(box, nullptr) << "no message box after the refused close";
-    EXPECT_EQ(WindowText(box), L"scankeys");
+    EXPECT_EQ(TextOf(box), L"scankeys");
     EXPECT_EQ(MessageBoxText(box), folder.Settings() + L" に書き込めません.");
     ASSERT_TRUE(PressOk(box));
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); })) << "the box stayed after OK";

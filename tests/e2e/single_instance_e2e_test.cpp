@@ -26,15 +26,15 @@ TEST(SingleInstanceE2e, ASecondStartShowsTheBoxAndEndsWhileTheFirstRunsOn) {
     ASSERT_TRUE(second.Started());
     HWND box = second.WaitForBox();
     ASSERT_NE(box, nullptr) << "the second copy showed no message box";
-    EXPECT_EQ(WindowText(box), L"scankeys");
+    EXPECT_EQ(TextOf(box), L"scankeys");
     EXPECT_EQ(MessageBoxText(box), L"scankeysはすでに起動されています.");
     // The box is all the second copy shows: no window of the main window's
     // kind was made, shown or hidden.
-    const std::wstring mainClass = ClassName(window);
+    const std::wstring mainClass = ClassOf(window);
     for (HWND other : second.TopLevelWindows()) {
-        EXPECT_NE(ClassName(other), mainClass);
+        EXPECT_NE(ClassOf(other), mainClass);
         if (other != box) {
-            EXPECT_FALSE(IsWindowVisible(other)) << "a window of class " << ::testing::PrintToString(ClassName(other));
+            EXPECT_FALSE(IsWindowVisible(other)) << "a window of class " << ::testing::PrintToString(ClassOf(other));
         }
     }
 
@@ -74,7 +74,7 @@ TEST_P(AfterTheFirstE2e, AStartRunsNormally) {
     HWND window = next.WaitForMainWindow();
     ASSERT_NE(window, nullptr) << "no main window appeared after the first copy ended";
     EXPECT_EQ(next.Box(), nullptr) << "message box: " << ::testing::PrintToString(MessageBoxText(next.Box()));
-    EXPECT_EQ(WindowText(window), L"scankeys ver.1.0");
+    EXPECT_EQ(TextOf(window), L"scankeys ver.1.0");
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(next.WaitForExit(), std::optional<DWORD>(0));
     EXPECT_EQ(folder.ReadSettings(), std::optional<std::string>(kDefaultSettings));

@@ -56,7 +56,7 @@ TEST(MainWindowE2e, WithoutSettingsOpensAtTheDefaultPlaceOnTopWithACloseBoxOnly)
     ASSERT_NE(window, nullptr) << "no main window appeared";
 
     EXPECT_EQ(Bounds(window), Bounds(20, 650, 517, 325));
-    EXPECT_EQ(WindowText(window), L"scankeys ver.1.0");
+    EXPECT_EQ(TextOf(window), L"scankeys ver.1.0");
     const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
     const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
     EXPECT_TRUE(exStyle & WS_EX_TOPMOST);

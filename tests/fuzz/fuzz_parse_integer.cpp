@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/integer_syntax.h"
+#include "base/integer_syntax.h"
 #include "base/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -151,7 +151,7 @@ TEST_F(CommandsTest, CloseForegroundAsksTheWindowToCloseAndEndsTheProgramWhenItI
     EXPECT_EQ(services.Actions(), Names{"sendmessage 0x00005000 0x0112 0xF060 0"});
     EXPECT_FALSE(app.Terminated());
     // Our own window in front: its close runs, as the window system would.
-    services.onSendMessage = [&](WindowHandle, unsigned, std::uintptr_t command, std::intptr_t) {
+    services.onSendWindowMessage = [&](WindowHandle, unsigned, std::uintptr_t command, std::intptr_t) {
         if (command == kScClose) form->Close();
         return std::intptr_t{0};
     };
@@ -238,23 +238,6 @@ TEST_F(CommandsTest, ShellOpenHandsTheFileAndItsFolderToTheShell) {
     answer = "C:\\docs\\memo.txt";
     Fire(LabelOf(*Page(0)));
     EXPECT_EQ(services.Actions(), Names{"shellopen C:\\docs\\memo.txt|C:\\docs"});
-}
-
-TEST(ShellDirectory, KeepsTheFolderOnTheBytes) {
-    const struct {
-        const char* path;
-        const char* folder;
-    } cases[] = {
-        {"C:\\docs\\memo.txt", "C:\\docs"},
-        {"C:\\memo.txt", "C:\\"},
-        {"\\\\server\\share\\a.txt", "\\\\server\\share"},
-        {"C:\\\x95\x5C\\a.txt", "C:\\\x95\x5C"},      // 表\ : the folder keeps its name whole
-        {"C:\\\x95\x5C" "a.txt", "C:\\"},             // its 0x5C is no separator
-        {"C:memo.txt", "C:"},
-        {"memo.txt", ""},
-        {"\\memo.txt", "\\"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(ShellDirectory(c.path), c.folder) << c.path;
 }
 
 // Nested ticks: a command that waits lets ticks run, and they may close the

@@ -30,10 +30,10 @@ const RecordCase kRecords[] = {
     {"set cursor", [](FakeServices& s) { s.SetCursorPos(10, -20); }, "cursor 10,-20", true},
     {"beep", [](FakeServices& s) { s.Beep(880, 20); }, "beep 880 20", true},
     {"send message",
-     [](FakeServices& s) { s.SendMessage(0x1234, kWmSysCommand, kScMinimize, 0); },
+     [](FakeServices& s) { s.SendWindowMessage(0x1234, kWmSysCommand, kScMinimize, 0); },
      "sendmessage 0x00001234 0x0112 0xF020 0", true},
     {"send message negative lParam",
-     [](FakeServices& s) { s.SendMessage(0xABCDEF01, 0x10, 0x5, -7); },
+     [](FakeServices& s) { s.SendWindowMessage(0xABCDEF01, 0x10, 0x5, -7); },
      "sendmessage 0xABCDEF01 0x0010 0x0005 -7", true},
     {"mutex",
      [](FakeServices& s) {
@@ -45,7 +45,7 @@ const RecordCase kRecords[] = {
     {"create process",
      [](FakeServices& s) {
          ProcessStart started;
-         s.CreateProcess("\"C:\\a b\\x.exe\" /q", started);
+         s.StartProcess("\"C:\\a b\\x.exe\" /q", started);
      },
      "createprocess \"C:\\a b\\x.exe\" /q", true},
     {"close handle", [](FakeServices& s) { s.CloseHandle(0x1F0); }, "closehandle 0x000001F0", true},
@@ -98,8 +98,8 @@ TEST(FakeServices, ListsActionsApartFromReadsInOrder) {
 TEST(FakeServices, ProcessHandlesAreFreshAndTrackedUntilClosed) {
     FakeServices fake;
     ProcessStart a, b;
-    ASSERT_TRUE(fake.CreateProcess("a.exe", a));
-    ASSERT_TRUE(fake.CreateProcess("b.exe", b));
+    ASSERT_TRUE(fake.StartProcess("a.exe", a));
+    ASSERT_TRUE(fake.StartProcess("b.exe", b));
     EXPECT_EQ(a.processId, 1000u);
     EXPECT_EQ(b.processId, 1001u);
     const std::set<KernelHandle> handles = {a.process, a.thread, b.process, b.thread};
@@ -112,7 +112,7 @@ TEST(FakeServices, ProcessHandlesAreFreshAndTrackedUntilClosed) {
 
     fake.createProcessSucceeds = false;
     ProcessStart failed;
-    EXPECT_FALSE(fake.CreateProcess("c.exe", failed));
+    EXPECT_FALSE(fake.StartProcess("c.exe", failed));
     EXPECT_EQ(failed.process, 0u);
     EXPECT_TRUE(fake.openHandles.empty());
     EXPECT_EQ(fake.nextProcessId, 1002u);
@@ -153,13 +153,13 @@ TEST(FakeServices, AnswersReadsAsScripted) {
     fake.foreground = 0x30;
     fake.waitForInputIdleResult = kWaitTimeout;
     fake.shellOpenResult = 2;
-    fake.onSendMessage = [](WindowHandle w, unsigned m, std::uintptr_t wp, std::intptr_t lp) {
+    fake.onSendWindowMessage = [](WindowHandle w, unsigned m, std::uintptr_t wp, std::intptr_t lp) {
         return static_cast<std::intptr_t>(w + m + wp) + lp;
     };
     EXPECT_EQ(fake.GetForegroundWindow(), 0x30u);
     EXPECT_EQ(fake.WaitForInputIdle(0x104, 10), kWaitTimeout);
     EXPECT_EQ(fake.ShellOpen("x", ""), 2);
-    EXPECT_EQ(fake.SendMessage(100, 20, 3, -4), 119);
+    EXPECT_EQ(fake.SendWindowMessage(100, 20, 3, -4), 119);
 }
 
 TEST(FakeServices, WindowsAreEnumeratedFromASnapshotUntilStopped) {

@@ -1,4 +1,4 @@
-#include "app/integer_syntax.h"
+#include "base/integer_syntax.h"
 
 #include <gtest/gtest.h>
 

@@ -207,14 +207,25 @@ TEST_F(MainWindowTest, ASecondCopyIsRefusedBeforeAnythingIsRead) {
 }
 
 TEST_F(MainWindowTest, AFirstCopyHoldsTheMutexForItsWholeRun) {
-    ui::HeadlessBackend ownBackend;
-    FakeServices own;
-    EXPECT_EQ(RunProgram(own, ownBackend, dir.File("scankeys.exe")), 0);
-    const auto actions = own.Actions();
-    ASSERT_EQ(actions.size(), 2u);
-    EXPECT_EQ(actions[0], "mutex scankeys");
-    EXPECT_EQ(actions[1].rfind("releasemutex ", 0), 0u);
+    ui::HeadlessBackend ownBackend, secondBackend;
+    FakeServices system;  // one system: both copies see the same named mutex
+    bool secondStarted = false;
+    ownBackend.onRun = [&] {
+        // A second copy started while the first one's message loop runs.
+        EXPECT_EQ(RunProgram(system, secondBackend, dir.File("scankeys.exe")), 0);
+        secondStarted = true;
+    };
+    EXPECT_EQ(RunProgram(system, ownBackend, dir.File("scankeys.exe")), 0);
+    ASSERT_TRUE(secondStarted);
+    ASSERT_EQ(secondBackend.errorsShown.size(), 1u);
+    EXPECT_EQ(Cp932ToUtf8(secondBackend.errorsShown[0]), "scankeysはすでに起動されています.");
     EXPECT_TRUE(ownBackend.errorsShown.empty());
+    const auto actions = system.Actions();
+    ASSERT_EQ(actions.size(), 3u);
+    EXPECT_EQ(actions[0], "mutex scankeys");
+    EXPECT_EQ(actions[1], "mutex scankeys");  // the second copy's, refused
+    EXPECT_EQ(actions[2].rfind("releasemutex ", 0), 0u);
+    EXPECT_TRUE(system.mutexExists) << "the handle stays open until the process ends";
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "app/main_window.h"
 #include "labels/ulabel.h"
 #include "platform/fake/fake_services.h"
-#include "platform/text.h"
+#include "base/text.h"
 #include "sheets/utabsheet.h"
 #include "temp_dir.h"
 #include "ui/application.h"

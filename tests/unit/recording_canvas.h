@@ -14,7 +14,7 @@ public:
 
     void FillRect(const ui::Rect& r, ui::Color color) override { calls.push_back("fill " + Text(r) + " " + Hex(color)); }
     void FrameRect(const ui::Rect& r, ui::Color color) override { calls.push_back("frame " + Text(r) + " " + Hex(color)); }
-    void DrawText(const ui::Rect& r, const std::string& text, const ui::Font&, const ui::TextFormat& f) override {
+    void TextRect(const ui::Rect& r, const std::string& text, const ui::Font&, const ui::TextFormat& f) override {
         calls.push_back("text " + Text(r) + " " + text + (f.wordWrap ? " wrap" : "") +
                         (f.alignment == ui::Alignment::kCenter ? " hcenter" : "") +
                         (f.layout == ui::Layout::kCenter ? " vcenter" : "") + (f.prefix ? " prefix" : ""));

@@ -3,7 +3,7 @@
 #include <regex>
 #include <sstream>
 
-#include "platform/text.h"
+#include "base/text.h"
 #include "sheet_check.h"
 #include "simulate.h"
 #include "temp_dir.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "commands/command_table.h"
+#include "app/main_window_sheets.h"
 #include "program_fixture.h"
 #include "scan/scan_cursor.h"
 
@@ -42,6 +42,17 @@ TEST_F(SheetsTest, FilesLabelsByAscendingGroupInRecordOrder) {
             EXPECT_EQ(label->Owner(), form.get());
             EXPECT_EQ(label->Parent(), &sheet);
         }
+}
+
+TEST_F(SheetsTest, ARecordsFontSizeIsItsLabelsAlone) {
+    WriteSheet("f.ini", "f", {"big,1,0,0,9,9,30,1", "plain,1,0,0,9,9,0,1"}, "FontSize=20\r\n");
+    WriteSettings({"f.ini"});
+    Start();
+    const UTabSheet& sheet = *Page(0);
+    EXPECT_EQ(sheet.SheetFont.size, 20);
+    ASSERT_EQ(sheet.GroupMap.at(1).size(), 2u);
+    EXPECT_EQ(sheet.GroupMap.at(1)[0]->GetFont().size, 30);
+    EXPECT_EQ(sheet.GroupMap.at(1)[1]->GetFont().size, 20);
 }
 
 TEST_F(SheetsTest, ReadsTheDefSectionWithItsDefaults) {

@@ -56,7 +56,8 @@ class SwitchKeyTest : public testing::ProgramFixture {
 protected:
     void StartWithKeySwitch(const std::string& more = "") {
         WriteSheet("k.ini", "k", {"A,1,0,0,9,9,0,1,0x41", "B,1,0,0,9,9,0,1,0x42"});
-        WriteSettings({"k.ini"}, "SwitchKey=32\r\n" + more);
+        // In hexadecimal: a write-back would change the line.
+        WriteSettings({"k.ini"}, "SwitchKey=$20\r\n" + more);
         Start();
     }
     int Presses(const std::vector<std::string>& events) const {
@@ -84,8 +85,11 @@ TEST_F(SwitchKeyTest, TheKeyWorksAsTheSwitchAndIsGivenBackAtClose) {
     services.Clear();
     form->Close();
     EXPECT_EQ(services.Actions(), Names{"watchkey 0x00"});
-    // Nothing of it was written back.
-    EXPECT_EQ(dir.Read("scankeys.ini").find("SwitchKey=32"), dir.Read("scankeys.ini").find("SwitchKey"));
+    // The close adds its five keys and leaves the switch key's line as it was.
+    EXPECT_EQ(dir.Read("scankeys.ini"),
+              "[global]\r\nSheets=1\r\nSwitchKey=$20\r\n"
+              "Top=650\r\nLeft=20\r\nWidth=517\r\nHeight=325\r\nTouchOn=0\r\n"
+              "[Sheet]\r\nDefFile0=k.ini\r\n");
 }
 
 TEST_F(SwitchKeyTest, WithoutTheNewSettingsNothingIsTaken) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the Windows test binary under Wine as an unprivileged user, and fails
-# if any test skips: Wine run by root opens read-only files for writing, so
+# if any test skips or none ran: Wine run by root opens read-only files for writing, so
 # refused writes can only be seen by another user, in a prefix of its own.
 #   tests/win32/run_as_non_root.sh BINARY [GTEST ARGS...]
 set -uo pipefail
@@ -36,6 +36,10 @@ status=$?
 echo "$output"
 if [ "$status" -eq 0 ] && grep -q '^\[  SKIPPED \]' <<<"$output"; then
   echo "run_as_non_root: a test skipped; as this user it must run" >&2
+  status=1
+fi
+if [ "$status" -eq 0 ] && ! grep -q '^\[  PASSED  \] [1-9]' <<<"$output"; then
+  echo "run_as_non_root: no test ran" >&2
   status=1
 fi
 exit "$status"

@@ -16,10 +16,7 @@
 #include <vector>
 
 #include "case_name.h"
-
-// The interface keeps the plain names that <windows.h> turns into macros.
-#undef SendMessage
-#undef CreateProcess
+#include "win32_test_support.h"
 
 namespace scankeys {
 namespace {
@@ -48,19 +45,7 @@ void PrintTo(const Event& e, std::ostream* out) {
 
 // Handles messages until `done` holds or the time is up; true when it holds.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = kPatienceMs) {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    for (;;) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        if (done()) return true;
-        const ULONGLONG now = GetTickCount64();
-        if (now >= deadline) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, 50)),
-                                  QS_ALLINPUT);
-    }
+    return testing::PumpUntil(done, timeoutMs);
 }
 
 // Handles whatever is queued already, without waiting for more.
@@ -262,11 +247,11 @@ TEST_F(Win32ServicesInput, WindowQueriesAndMessagesReachTheWindow) {
     EXPECT_EQ(services.GetForegroundWindow(), window.Id());
     EXPECT_EQ(services.GetWindowProcessId(window.Id()), GetCurrentProcessId());
     EXPECT_TRUE(services.IsWindowVisible(window.Id()));
-    EXPECT_EQ(services.SendMessage(window.Id(), kEchoMessage, 21, -2), 40);
+    EXPECT_EQ(services.SendWindowMessage(window.Id(), kEchoMessage, 21, -2), 40);
 
-    EXPECT_EQ(services.SendMessage(window.Id(), kWmSysCommand, kScMinimize, 0), 0);
+    EXPECT_EQ(services.SendWindowMessage(window.Id(), kWmSysCommand, kScMinimize, 0), 0);
     EXPECT_TRUE(IsIconic(window.Handle()));
-    services.SendMessage(window.Id(), kWmSysCommand, kScRestore, 0);
+    services.SendWindowMessage(window.Id(), kWmSysCommand, kScRestore, 0);
     EXPECT_FALSE(IsIconic(window.Handle()));
 
     ShowWindow(window.Handle(), SW_HIDE);
@@ -368,7 +353,7 @@ TEST(OwnedHandle, ClosesOnceWhenTheLastOwnerGoes) {
 TEST(Win32Services, StartsAProgramAndFindsItsWindow) {
     Win32Services services;
     ProcessStart started;
-    ASSERT_TRUE(services.CreateProcess("notepad.exe", started));
+    ASSERT_TRUE(services.StartProcess("notepad.exe", started));
     OwnedHandle process(started.process), thread(started.thread);
     EXPECT_EQ(GetProcessId(reinterpret_cast<HANDLE>(started.process)), started.processId);
     EXPECT_EQ(services.WaitForInputIdle(started.process, 10000), 0u);
@@ -382,11 +367,11 @@ TEST(Win32Services, StartsAProgramAndFindsItsWindow) {
         return found != 0;
     });
     if (found != 0) {
-        services.SendMessage(found, kWmSysCommand, kScMinimize, 0);
+        services.SendWindowMessage(found, kWmSysCommand, kScMinimize, 0);
         EXPECT_TRUE(IsIconic(reinterpret_cast<HWND>(found)));
-        services.SendMessage(found, kWmSysCommand, kScRestore, 0);
+        services.SendWindowMessage(found, kWmSysCommand, kScRestore, 0);
         EXPECT_FALSE(IsIconic(reinterpret_cast<HWND>(found)));
-        services.SendMessage(found, kWmSysCommand, kScClose, 0);
+        services.SendWindowMessage(found, kWmSysCommand, kScClose, 0);
     }
     EXPECT_NE(found, 0u) << "no visible window of the started program";
     if (WaitForSingleObject(reinterpret_cast<HANDLE>(process.Get()), 10000) != WAIT_OBJECT_0) {
@@ -398,7 +383,7 @@ TEST(Win32Services, StartsAProgramAndFindsItsWindow) {
 TEST(Win32Services, ReportsWhatCannotBeStartedOrOpened) {
     Win32Services services;
     ProcessStart started;
-    EXPECT_FALSE(services.CreateProcess("scankeys-no-such-program.exe", started));
+    EXPECT_FALSE(services.StartProcess("scankeys-no-such-program.exe", started));
     EXPECT_EQ(started.process, 0u);
     // ShellExecute's "file not found".
     EXPECT_EQ(services.ShellOpen("scankeys-no-such-file.txt", ""), 2);

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/text.h"
+#include "base/text.h"
 #include "platform/win32/wide_text.h"
 #include "case_name.h"
 

@@ -12,7 +12,7 @@
 #ifdef _WIN32
 #include "platform/win32/wide_text.h"
 #else
-#include "platform/text.h"
+#include "base/text.h"
 #endif
 
 namespace {

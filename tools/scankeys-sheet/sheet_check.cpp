@@ -2,15 +2,15 @@
 
 #include <map>
 
-#include "app/ini_file.h"
+#include "base/ini_file.h"
 #include "app/main_window.h"
 #include "base/errors.h"
 #include "base/messages.h"
-#include "commands/command_table.h"
+#include "app/main_window_sheets.h"
 #include "json.h"
 #include "labels/ulabel.h"
 #include "platform/fake/fake_services.h"
-#include "platform/text.h"
+#include "base/text.h"
 #include "sheets/utabsheet.h"
 #include "ui/application.h"
 #include "ui/headless/headless_backend.h"
@@ -58,7 +58,7 @@ std::vector<SheetReport> CheckSheets(const std::vector<std::string>& files, cons
         report.labelNum = ini.ReadInteger("def", "label_num", 1);
         auto* sheet = new UTabSheet(&form, form.PageControl1);
         try {
-            if (LoadSheet(*sheet, file, form) != 0) {
+            if (LoadSheet(*sheet, file, form, form.AppDir) != 0) {
                 BindCommands(*sheet);
                 report.status = "loaded";
                 Describe(*sheet, report);

@@ -7,7 +7,7 @@
 #include "json.h"
 #include "labels/ulabel.h"
 #include "platform/fake/fake_services.h"
-#include "platform/text.h"
+#include "base/text.h"
 #include "sheets/utabsheet.h"
 #include "ui/application.h"
 #include "ui/headless/headless_backend.h"

@@ -53,8 +53,10 @@ KernelHandle FakeServices::CreateNamedMutex(const std::string& name, bool& alrea
         return 0;
     }
     alreadyExisted = mutexExists;
+    const KernelHandle handle = NewHandle();
+    if (!mutexExists) mutexHandle_ = handle;
     mutexExists = true;
-    return NewHandle();
+    return handle;
 }
 
 void FakeServices::ReleaseMutex(KernelHandle mutex) { Record("releasemutex " + Hex(mutex, 8), true); }
@@ -90,12 +92,12 @@ void FakeServices::SetCursorPos(int x, int y) {
     cursor = {x, y};
 }
 
-std::intptr_t FakeServices::SendMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
+std::intptr_t FakeServices::SendWindowMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
                                         std::intptr_t lParam) {
     Record("sendmessage " + Hex(window, 8) + " " + Hex(message, 4) + " " + Hex(wParam, 4) + " " +
                std::to_string(lParam),
            true);
-    return onSendMessage ? onSendMessage(window, message, wParam, lParam) : 0;
+    return onSendWindowMessage ? onSendWindowMessage(window, message, wParam, lParam) : 0;
 }
 
 WindowHandle FakeServices::GetForegroundWindow() {
@@ -103,7 +105,7 @@ WindowHandle FakeServices::GetForegroundWindow() {
     return foreground;
 }
 
-bool FakeServices::CreateProcess(const std::string& commandLine, ProcessStart& started) {
+bool FakeServices::StartProcess(const std::string& commandLine, ProcessStart& started) {
     Record("createprocess " + commandLine, true);
     if (!createProcessSucceeds) return false;
     started.process = NewHandle();
@@ -121,6 +123,10 @@ std::uint32_t FakeServices::WaitForInputIdle(KernelHandle process, std::uint32_t
 void FakeServices::CloseHandle(KernelHandle handle) {
     Record("closehandle " + Hex(handle, 8), true);
     openHandles.erase(handle);
+    if (handle != 0 && handle == mutexHandle_) {
+        mutexExists = false;
+        mutexHandle_ = 0;
+    }
 }
 
 void FakeServices::EnumWindows(const std::function<bool(WindowHandle)>& visit) {

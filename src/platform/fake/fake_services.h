@@ -33,12 +33,14 @@ public:
 
     unsigned joystickResult = 0;
     JoystickInfo joystick;  // copied out only when joystickResult is 0
-    bool mutexExists = false;  // reported, then set, by CreateNamedMutex
+    // Reported, then set, by CreateNamedMutex; cleared when the handle that
+    // made the name is closed, as the system drops a name with its last handle.
+    bool mutexExists = false;
     bool mutexFails = false;   // CreateNamedMutex hands out no handle
     ScreenPoint cursor;
     bool cursorReadable = true;
     WindowHandle foreground = 0;
-    std::function<std::intptr_t(WindowHandle, unsigned, std::uintptr_t, std::intptr_t)> onSendMessage;
+    std::function<std::intptr_t(WindowHandle, unsigned, std::uintptr_t, std::intptr_t)> onSendWindowMessage;
     bool createProcessSucceeds = true;
     std::uint32_t nextProcessId = 1000;
     std::set<KernelHandle> openHandles;  // process and thread handles not yet closed
@@ -58,10 +60,10 @@ public:
     void MouseEvent(std::uint32_t flags) override;
     bool GetCursorPos(ScreenPoint& position) override;
     void SetCursorPos(int x, int y) override;
-    std::intptr_t SendMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
+    std::intptr_t SendWindowMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
                               std::intptr_t lParam) override;
     WindowHandle GetForegroundWindow() override;
-    bool CreateProcess(const std::string& commandLine, ProcessStart& started) override;
+    bool StartProcess(const std::string& commandLine, ProcessStart& started) override;
     std::uint32_t WaitForInputIdle(KernelHandle process, std::uint32_t timeoutMs) override;
     void CloseHandle(KernelHandle handle) override;
     void EnumWindows(const std::function<bool(WindowHandle)>& visit) override;
@@ -83,6 +85,7 @@ private:
     KernelHandle NewHandle() { return nextHandle_ += 4; }
 
     KernelHandle nextHandle_ = 0x100;
+    KernelHandle mutexHandle_ = 0;  // the handle that made the named mutex
 };
 
 }  // namespace scankeys

@@ -1,6 +1,6 @@
 // Files on a POSIX system. Paths arrive as Shift_JIS and are converted to
 // UTF-8, the file-name encoding of the native build.
-#include "platform/files.h"
+#include "base/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "platform/text.h"
+#include "base/text.h"
 
 namespace scankeys {
 namespace {

@@ -1,6 +1,6 @@
 // Code page 932 conversions with iconv. "CP932" is Microsoft's table (the NEC
 // and IBM extensions, "～" as U+FF5E); iconv's "SHIFT_JIS" maps differently.
-#include "platform/text.h"
+#include "base/text.h"
 
 #include <iconv.h>
 

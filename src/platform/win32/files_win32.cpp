@@ -1,7 +1,7 @@
 // Whole-file access with wide (UTF-16) paths converted from Shift_JIS, so
 // that Japanese file names work whatever the system's code page is.
 
-#include "platform/files.h"
+#include "base/files.h"
 
 #include <windows.h>
 

@@ -3,11 +3,10 @@
 // Cp932ToWide / WideToCp932 to give the same bytes as the native build.
 // Invalid UTF-8 becomes U+FFFD as Windows decodes it, and so "?".
 
-#include "platform/text.h"
+#include "base/text.h"
 
 #include <windows.h>
 
-#include <climits>
 #include <stdexcept>
 
 #include "platform/win32/wide_text.h"
@@ -15,14 +14,9 @@
 namespace scankeys {
 namespace {
 
-int CheckedLength(std::size_t size) {
-    if (size > static_cast<std::size_t>(INT_MAX)) throw std::length_error("text too long to convert");
-    return static_cast<int>(size);
-}
-
 std::wstring Utf8ToWide(std::string_view utf8) {
     if (utf8.empty()) return {};
-    const int length = CheckedLength(utf8.size());
+    const int length = ApiLength(utf8.size());
     const int needed = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
     if (needed <= 0) throw std::runtime_error("MultiByteToWideChar(CP_UTF8) failed");
     std::wstring out(static_cast<std::size_t>(needed), L'\0');
@@ -32,7 +26,7 @@ std::wstring Utf8ToWide(std::string_view utf8) {
 
 std::string WideToUtf8(std::wstring_view wide) {
     if (wide.empty()) return {};
-    const int length = CheckedLength(wide.size());
+    const int length = ApiLength(wide.size());
     const int needed = WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
     if (needed <= 0) throw std::runtime_error("WideCharToMultiByte(CP_UTF8) failed");
     std::string out(static_cast<std::size_t>(needed), '\0');

@@ -5,40 +5,33 @@
 #include <climits>
 #include <stdexcept>
 
+#include "base/sjis.h"
+
 namespace scankeys {
 namespace {
 
 constexpr UINT kCp932 = 932;
 constexpr wchar_t kReplacement = 0xFFFD;
 
-// The byte ranges of the published code page. Windows also passes 0x80,
-// 0xA0 and 0xFD-0xFF through as private characters; iconv does not, and
-// neither does this program.
-bool IsSingle(unsigned char b) { return b < 0x80 || (b >= 0xA1 && b <= 0xDF); }
-bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool IsTrail(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
-
-int CheckedLength(std::size_t size) {
-    if (size > static_cast<std::size_t>(INT_MAX)) throw std::length_error("text too long to convert");
-    return static_cast<int>(size);
-}
-
 // Fails on any sequence the code page does not assign.
 bool DecodeStrict(std::string_view in, std::wstring& out) {
     out.clear();
     if (in.empty()) return true;
-    const int length = CheckedLength(in.size());
+    const int length = ApiLength(in.size());
     const int needed = MultiByteToWideChar(kCp932, MB_ERR_INVALID_CHARS, in.data(), length, nullptr, 0);
     if (needed <= 0) return false;
     out.resize(static_cast<std::size_t>(needed));
     return MultiByteToWideChar(kCp932, MB_ERR_INVALID_CHARS, in.data(), length, out.data(), needed) == needed;
 }
 
+// Only the byte ranges of the published code page. Windows also passes 0x80,
+// 0xA0 and 0xFD-0xFF through as private characters; iconv does not, and
+// neither does this program.
 bool AllInRange(std::string_view in) {
     for (std::size_t i = 0; i < in.size(); ++i) {
         const auto b = static_cast<unsigned char>(in[i]);
-        if (IsSingle(b)) continue;
-        if (!IsLead(b) || i + 1 == in.size() || !IsTrail(static_cast<unsigned char>(in[i + 1]))) return false;
+        if (IsSingleByteChar(b)) continue;
+        if (!IsLeadByte(b) || i + 1 == in.size() || !IsTrailByte(static_cast<unsigned char>(in[i + 1]))) return false;
         ++i;
     }
     return true;
@@ -73,6 +66,11 @@ bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
 }  // namespace
 
+int ApiLength(std::size_t size) {
+    if (size > static_cast<std::size_t>(INT_MAX)) throw std::length_error("text too long to convert");
+    return static_cast<int>(size);
+}
+
 std::wstring Cp932ToWide(std::string_view cp932) {
     std::wstring out;
     if (AllInRange(cp932) && DecodeStrict(cp932, out)) return out;
@@ -84,8 +82,8 @@ std::wstring Cp932ToWide(std::string_view cp932) {
     for (std::size_t i = 0; i < cp932.size();) {
         const auto b = static_cast<unsigned char>(cp932[i]);
         const std::size_t width =
-            IsLead(b) && i + 1 < cp932.size() && IsTrail(static_cast<unsigned char>(cp932[i + 1])) ? 2
-            : IsSingle(b)                                                                           ? 1
+            IsLeadByte(b) && i + 1 < cp932.size() && IsTrailByte(static_cast<unsigned char>(cp932[i + 1])) ? 2
+            : IsSingleByteChar(b)                                                                           ? 1
                                                                                                     : 0;
         if (width != 0 && DecodeStrict(cp932.substr(i, width), piece) && !piece.empty()) {
             out += piece;
@@ -116,7 +114,7 @@ std::string WideToCp932(std::wstring_view wide) {
     }
     if (units.empty()) return {};
     // No best fit: Windows would otherwise write "e" for "é".
-    const int length = CheckedLength(units.size());
+    const int length = ApiLength(units.size());
     const int needed =
         WideCharToMultiByte(kCp932, WC_NO_BEST_FIT_CHARS, units.data(), length, nullptr, 0, "?", nullptr);
     if (needed <= 0) throw std::runtime_error("WideCharToMultiByte(932) failed");

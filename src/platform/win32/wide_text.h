@@ -4,6 +4,7 @@
 // the same results as the native build's iconv "CP932", so the program and
 // its simulator agree on every byte. Kept free of <windows.h>.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,9 @@ std::wstring Cp932ToWide(std::string_view cp932);
 
 // Each character without a code page 932 form becomes one "?".
 std::string WideToCp932(std::wstring_view wide);
+
+// A text length as the int that the conversion calls take; raises
+// std::length_error beyond INT_MAX rather than passing a wrapped length.
+int ApiLength(std::size_t size);
 
 }  // namespace scankeys

@@ -9,11 +9,6 @@
 
 #include "platform/win32/wide_text.h"
 
-// <windows.h> maps these names to their A/W forms; the class keeps the plain
-// names, and the calls below name the W functions themselves.
-#undef SendMessage
-#undef CreateProcess
-
 namespace scankeys {
 namespace {
 
@@ -80,14 +75,14 @@ bool Win32Services::GetCursorPos(ScreenPoint& position) {
 
 void Win32Services::SetCursorPos(int x, int y) { ::SetCursorPos(x, y); }
 
-std::intptr_t Win32Services::SendMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
+std::intptr_t Win32Services::SendWindowMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
                                          std::intptr_t lParam) {
     return ::SendMessageW(ToWindow(window), message, wParam, lParam);
 }
 
 WindowHandle Win32Services::GetForegroundWindow() { return FromWindow(::GetForegroundWindow()); }
 
-bool Win32Services::CreateProcess(const std::string& commandLine, ProcessStart& started) {
+bool Win32Services::StartProcess(const std::string& commandLine, ProcessStart& started) {
     // CreateProcessW may write into the command line, so it gets its own copy.
     const std::wstring wide = Cp932ToWide(commandLine);
     std::vector<wchar_t> buffer(wide.begin(), wide.end());

@@ -1,8 +1,6 @@
 #pragma once
 // The real operating system behind the Services interface: each method is
 // the one Win32 call its comment in services.h names, nothing more.
-// Free of <windows.h>, whose macros (SendMessage, CreateProcess) would
-// rename the interface's methods in every file that includes both.
 
 #include <utility>
 
@@ -20,10 +18,10 @@ public:
     void MouseEvent(std::uint32_t flags) override;
     bool GetCursorPos(ScreenPoint& position) override;
     void SetCursorPos(int x, int y) override;
-    std::intptr_t SendMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
+    std::intptr_t SendWindowMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
                               std::intptr_t lParam) override;
     WindowHandle GetForegroundWindow() override;
-    bool CreateProcess(const std::string& commandLine, ProcessStart& started) override;
+    bool StartProcess(const std::string& commandLine, ProcessStart& started) override;
     std::uint32_t WaitForInputIdle(KernelHandle process, std::uint32_t timeoutMs) override;
     void CloseHandle(KernelHandle handle) override;
     void EnumWindows(const std::function<bool(WindowHandle)>& visit) override;

@@ -72,7 +72,9 @@ void HeadlessBackend::ProcessMessages() {
 }
 
 void HeadlessBackend::Run() {
-    // Nothing drives a headless program but its driver: the loop ends at once.
+    // Nothing drives a headless program but its driver: the loop ends once
+    // the driver's hook has returned.
+    if (onRun) onRun();
 }
 
 }  // namespace scankeys::ui

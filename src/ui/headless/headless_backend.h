@@ -21,6 +21,8 @@ public:
     std::function<std::optional<std::string>(OpenDialog&)> onOpenDialog;
     // Runs when the program lets pending messages run (a nested tick may go here).
     std::function<void()> onProcessMessages;
+    // Stands for the message loop: runs once while the program runs.
+    std::function<void()> onRun;
 
     // False: the system grants no timer.
     bool grantTimers = true;

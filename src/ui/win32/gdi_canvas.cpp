@@ -55,7 +55,7 @@ void GdiCanvas::FrameRect(const Rect& r, Color color) {
     ::FrameRect(dc_, &rc, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
 }
 
-void GdiCanvas::DrawText(const Rect& r, const std::string& textSjis, const Font& font, const TextFormat& format) {
+void GdiCanvas::TextRect(const Rect& r, const std::string& textSjis, const Font& font, const TextFormat& format) {
     if (textSjis.empty()) return;
     const std::wstring text = Cp932ToWide(textSjis);
     if (HFONT handle = fonts_.Get(font, dpi_)) SelectObject(dc_, handle);

@@ -52,7 +52,7 @@ public:
 
     void FillRect(const Rect& r, Color color) override;
     void FrameRect(const Rect& r, Color color) override;
-    void DrawText(const Rect& r, const std::string& textSjis, const Font& font, const TextFormat& format) override;
+    void TextRect(const Rect& r, const std::string& textSjis, const Font& font, const TextFormat& format) override;
     void SetControlArea(const Rect* area) override;
 
 private:

@@ -1,8 +1,5 @@
 #pragma once
-// The system headers, for every file of this backend. Canvas::DrawText is a
-// method of the widget layer, not the system's A/W name switch.
+// The system headers, for every file of this backend.
 
 #include <windows.h>
 #include <commctrl.h>
-
-#undef DrawText

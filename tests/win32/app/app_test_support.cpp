@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
-#include "platform/text.h"
+#include "base/text.h"
 #include "platform/win32/executable_path.h"
 
 namespace scankeys::app_testing {
@@ -26,55 +24,16 @@ std::wstring TestProgramFolder() {
     return path.substr(0, path.find_last_of(L'\\') + 1);
 }
 
-std::wstring ClassOf(HWND window) {
-    wchar_t buffer[256] = {};
-    GetClassNameW(window, buffer, static_cast<int>(std::size(buffer)));
-    return buffer;
-}
-
-std::wstring TextOf(HWND window) {
-    wchar_t buffer[1024] = {};
-    GetWindowTextW(window, buffer, static_cast<int>(std::size(buffer)));
-    return buffer;
-}
-
-AppFolder::AppFolder() {
-    static int made = 0;
-    wchar_t temp[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH + 1, temp);
-    for (;;) {
-        path_ = std::wstring(temp) + L"scankeys-app-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                std::to_wstring(++made) + L"\\";
-        if (CreateDirectoryW(path_.c_str(), nullptr)) return;
-        if (GetLastError() != ERROR_ALREADY_EXISTS) std::abort();
-    }
-}
-
-AppFolder::~AppFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(std::filesystem::path(path_), ignored);
+AppFolder::AppFolder() : TempFolder(L"scankeys-app") {
+    if (!Ready()) std::abort();
 }
 
 void AppFolder::Write(const std::wstring& name, const std::string& bytes) const {
-    HANDLE file =
-        CreateFileW(Path(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << Utf8(Path(name));
-    DWORD written = 0;
-    const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-    ASSERT_TRUE(ok && written == bytes.size()) << Utf8(Path(name));
+    ASSERT_TRUE(scankeys::testing::WriteWholeFile(Path(name), bytes)) << Utf8(Path(name));
 }
 
 std::string AppFolder::Read(const std::wstring& name) const {
-    HANDLE file = CreateFileW(Path(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return {};
-    std::string bytes;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-    CloseHandle(file);
-    return bytes;
+    return scankeys::testing::ReadWholeFile(Path(name)).value_or("");
 }
 
 void AppFolder::CopySample(const std::wstring& name) const {
@@ -111,38 +70,16 @@ void DialogDesk::Run(DWORD threadId) {
             if (stop_) return;
         }
         std::erase_if(handled, [](HWND box) { return !IsWindow(box) || !IsWindowVisible(box); });
-        struct Search {
-            const std::vector<HWND>* handled;
-            HWND found = nullptr;
-        } search{&handled};
-        EnumThreadWindows(
-            threadId,
-            [](HWND window, LPARAM context) -> BOOL {
-                auto& s = *reinterpret_cast<Search*>(context);
-                if (!IsWindowVisible(window) || ClassOf(window) != L"#32770") return TRUE;
-                if (std::find(s.handled->begin(), s.handled->end(), window) != s.handled->end()) return TRUE;
-                s.found = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        if (!search.found) {
+        HWND box = scankeys::testing::FindDialogOfThread(threadId, [&](HWND window) {
+            return std::find(handled.begin(), handled.end(), window) != handled.end();
+        });
+        if (!box) {
             Sleep(20);
             continue;
         }
-        HWND box = search.found;
         handled.push_back(box);
         Answered answered;
-        answered.seen.found = true;
-        answered.seen.title = TextOf(box);
-        answered.seen.owner = GetWindow(box, GW_OWNER);
-        EnumChildWindows(
-            box,
-            [](HWND child, LPARAM seen) -> BOOL {
-                if (ClassOf(child) == L"Static" && !TextOf(child).empty())
-                    reinterpret_cast<DialogSeen*>(seen)->texts.push_back(TextOf(child));
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&answered.seen));
+        answered.seen = scankeys::testing::DescribeDialog(box);
         std::function<void(HWND)> answer;
         {
             std::lock_guard lock(mutex_);

@@ -36,27 +36,19 @@ using ui::testing::WindowOf;
 // The folder of the running test program, with its trailing backslash.
 std::wstring TestProgramFolder();
 
-std::wstring ClassOf(HWND window);
-std::wstring TextOf(HWND window);
+using scankeys::testing::ClassOf;
+using scankeys::testing::TextOf;
 
 // A folder of the test's own under the temporary folder, removed afterwards.
-class AppFolder {
+class AppFolder : public scankeys::testing::TempFolder {
 public:
     AppFolder();
-    ~AppFolder();
-    AppFolder(const AppFolder&) = delete;
-    AppFolder& operator=(const AppFolder&) = delete;
-
-    // The full path of a file in the folder ("" gives the folder itself).
-    std::wstring Path(const std::wstring& name) const { return path_ + name; }
     std::string SjisPath(const std::wstring& name) const { return Sjis(Path(name)); }
     void Write(const std::wstring& name, const std::string& bytes) const;
+    // The file's bytes; empty when it cannot be read.
     std::string Read(const std::wstring& name) const;
     // Copies a bundled sample sheet or settings file into the folder.
     void CopySample(const std::wstring& name) const;
-
-private:
-    std::wstring path_;  // with its trailing backslash
 };
 
 // What the desk did with one dialog box.

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "app_test_support.h"
-#include "platform/text.h"
+#include "base/text.h"
 
 namespace scankeys::app_testing {
 namespace {
@@ -68,11 +68,14 @@ TEST_F(Commands, LaunchStartsTheProgramWithItsArgumentsAndShowLaunchedRestoresIt
     GetWindowThreadProcessId(window, &processId);
     EXPECT_NE(processId, GetCurrentProcessId());
     EXPECT_EQ(folder.Read(L"arguments.txt"), "hello\nworld\n" + Utf8(out) + "\n");
-    EXPECT_FALSE(IsIconic(window)) << "brought forward: minimised and restored";
+    EXPECT_EQ(folder.Read(L"arguments.txt.commands"), "minimize\nrestore\n") << "brought forward";
+    EXPECT_FALSE(IsIconic(window));
 
     SendMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     ASSERT_TRUE(PumpUntil([&] { return IsIconic(window) != FALSE; }));
     Fire(L"前へ");
+    EXPECT_EQ(folder.Read(L"arguments.txt.commands"), "minimize\nrestore\nminimize\nminimize\nrestore\n")
+        << "brought forward again";
     EXPECT_FALSE(IsIconic(window));
     EXPECT_TRUE(IsWindowVisible(window));
 

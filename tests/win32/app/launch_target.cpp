@@ -1,15 +1,19 @@
 // A small program for the launch commands to start: it writes its arguments,
 // one a line in UTF-8, to the file named by its last argument, then shows a
-// top-level window titled with them and waits to be closed.
+// top-level window titled with them and waits to be closed. Each minimise or
+// restore the window is sent is added as a line to that file + ".commands",
+// so that a test can see that it was brought forward.
 
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
 
 constexpr wchar_t kClass[] = L"scankeys.LaunchTarget";
+std::wstring commandLog;
 
 std::string Utf8(const std::wstring& text) {
     if (text.empty()) return {};
@@ -31,7 +35,19 @@ bool WriteArguments(const std::wstring& path, const std::string& bytes) {
     return ok && written == bytes.size();
 }
 
+void LogCommand(const char* line) {
+    HANDLE file = CreateFileW(commandLog.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, line, static_cast<DWORD>(strlen(line)), &written, nullptr);
+    CloseHandle(file);
+}
+
 LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Logged before it is handled: a sender waits for the handling.
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MINIMIZE) LogCommand("minimize\n");
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_RESTORE) LogCommand("restore\n");
     if (message == WM_DESTROY) {
         PostQuitMessage(0);
         return 0;
@@ -52,6 +68,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         title += arguments[i];
         lines += Utf8(arguments[i]) + "\n";
     }
+    commandLog = std::wstring(arguments[count - 1]) + L".commands";
     const bool written = WriteArguments(arguments[count - 1], lines);
     LocalFree(arguments);
     if (!written) return 3;

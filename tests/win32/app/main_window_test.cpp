@@ -4,7 +4,7 @@
 // caption has real glyphs in the font it is drawn with.
 
 #include "app_test_support.h"
-#include "platform/text.h"
+#include "base/text.h"
 #include "ui/win32/gdi_canvas.h"
 
 namespace scankeys::app_testing {

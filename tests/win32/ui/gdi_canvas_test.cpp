@@ -32,7 +32,7 @@ Rect InkOf(const std::string& text, const TextFormat& format, const Rect& area =
     bitmap.Fill(kWhite);
     {
         GdiCanvas canvas(bitmap.Dc(), fonts);
-        canvas.DrawText(area, text, font, format);
+        canvas.TextRect(area, text, font, format);
     }
     return bitmap.Ink(kWhite);
 }
@@ -115,7 +115,7 @@ TEST(GdiCanvas, LeavesTheContextAsItCame) {
     {
         GdiCanvas canvas(bitmap.Dc(), fonts);
         canvas.SetControlArea(&area);
-        canvas.DrawText({0, 0, 15, 8}, "A", BlackFont(), TextFormat{});
+        canvas.TextRect({0, 0, 15, 8}, "A", BlackFont(), TextFormat{});
     }
     POINT origin;
     GetViewportOrgEx(bitmap.Dc(), &origin);

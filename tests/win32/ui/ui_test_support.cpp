@@ -1,7 +1,6 @@
 #include "ui_test_support.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace scankeys::ui::testing {
 
@@ -11,18 +10,6 @@ Rect RectInParent(HWND window) {
     if (HWND parent = GetAncestor(window, GA_PARENT); parent && parent != GetDesktopWindow())
         MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rc), 2);
     return Rect{rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top};
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    for (;;) {
-        Application::Instance()->ProcessMessages();
-        if (done()) return true;
-        const ULONGLONG now = GetTickCount64();
-        if (now >= deadline) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, 20)),
-                                  QS_ALLINPUT);
-    }
 }
 
 void PumpFor(DWORD ms) { PumpUntil([] { return false; }, ms); }
@@ -96,48 +83,12 @@ DialogSeen DialogWatcher::Seen() {
 
 void DialogWatcher::PressOk(HWND dialog) { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
 
-namespace {
-
-std::wstring TextOf(HWND window) {
-    wchar_t buffer[1024] = {};
-    GetWindowTextW(window, buffer, static_cast<int>(std::size(buffer)));
-    return buffer;
-}
-
-std::wstring ClassOf(HWND window) {
-    wchar_t buffer[64] = {};
-    GetClassNameW(window, buffer, static_cast<int>(std::size(buffer)));
-    return buffer;
-}
-
-}  // namespace
-
 void DialogWatcher::Watch(DWORD threadId) {
     const ULONGLONG deadline = GetTickCount64() + 20000;
     HWND dialog = nullptr;
-    while (!dialog && GetTickCount64() < deadline) {
-        EnumThreadWindows(
-            threadId,
-            [](HWND window, LPARAM found) -> BOOL {
-                if (!IsWindowVisible(window) || ClassOf(window) != L"#32770") return TRUE;
-                *reinterpret_cast<HWND*>(found) = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&dialog));
-        if (!dialog) Sleep(20);
-    }
+    while (!(dialog = scankeys::testing::FindDialogOfThread(threadId)) && GetTickCount64() < deadline) Sleep(20);
     if (!dialog) return;
-    seen_.found = true;
-    seen_.title = TextOf(dialog);
-    seen_.owner = GetWindow(dialog, GW_OWNER);
-    EnumChildWindows(
-        dialog,
-        [](HWND child, LPARAM seen) -> BOOL {
-            if (ClassOf(child) == L"Static" && !TextOf(child).empty())
-                reinterpret_cast<DialogSeen*>(seen)->texts.push_back(TextOf(child));
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&seen_));
+    seen_ = scankeys::testing::DescribeDialog(dialog);
     answer_(dialog);
 }
 

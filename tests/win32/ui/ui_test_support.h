@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/win32/wide_text.h"
+#include "win32_test_support.h"
 #include "ui/application.h"
 #include "ui/controls.h"
 #include "ui/win32/win32_backend.h"
@@ -33,8 +34,14 @@ inline HWND WindowOf(const WinControl& control) {
 // coordinates for a top-level window).
 Rect RectInParent(HWND window);
 
+using scankeys::testing::ClassOf;
+using scankeys::testing::DialogSeen;
+using scankeys::testing::TextOf;
+
 // Handles messages until done holds or the time is up; true when it holds.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = kPatienceMs);
+inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = kPatienceMs) {
+    return scankeys::testing::PumpUntil(done, timeoutMs);
+}
 // Handles messages for that long, whatever happens.
 void PumpFor(DWORD ms);
 
@@ -74,14 +81,6 @@ private:
     HBITMAP bitmap_ = nullptr;
     HGDIOBJ old_ = nullptr;
     const std::uint32_t* pixels_ = nullptr;
-};
-
-// What a watched dialog showed.
-struct DialogSeen {
-    bool found = false;
-    std::wstring title;
-    std::vector<std::wstring> texts;  // the static texts, in child order
-    HWND owner = nullptr;
 };
 
 // Watches, from its own thread, for a visible dialog box ("#32770") of the

@@ -58,7 +58,7 @@ void TForm1::ScanTick() {
     PrevButton = down;
 
     UTabSheet* sheet = ActiveSheet();
-    if (!sheet || !HasGroups(*sheet)) return;  // nothing to scan
+    if (!sheet || !PlaceCursorOnGroup(*sheet)) return;  // nothing to scan
 
     if (press) {
         switch (ScanMode) {
@@ -93,7 +93,7 @@ void TForm1::ScanTick() {
 
 void TForm1::EnterItemScan() {
     ScanMode = ScanItems;
-    if (UTabSheet* sheet = ActiveSheet(); sheet && HasGroups(*sheet)) {
+    if (UTabSheet* sheet = ActiveSheet(); sheet && PlaceCursorOnGroup(*sheet)) {
         UnhighlightGroup(*sheet);
         sheet->ItemIndex = static_cast<std::int32_t>(sheet->CurrentGroup->second.size()) - 1;
         AdvanceItem(*sheet);
@@ -103,7 +103,7 @@ void TForm1::EnterItemScan() {
 
 void TForm1::ReturnToGroupScan() {
     ScanMode = ScanGroups;
-    if (UTabSheet* sheet = ActiveSheet(); sheet && HasGroups(*sheet)) {
+    if (UTabSheet* sheet = ActiveSheet(); sheet && PlaceCursorOnGroup(*sheet)) {
         UnhighlightItem(*sheet);
         AdvanceGroup(*sheet);
     }

@@ -1,6 +1,8 @@
 #pragma once
 // Whole-file access by path. Paths are Shift_JIS text, as everywhere in the
-// program; each platform converts them to its own file-name encoding.
+// program. Declared here, defined by the platform (platform/win32,
+// platform/posix) and chosen at link time; each converts paths to its own
+// file-name encoding.
 
 #include <optional>
 #include <string>

@@ -1,37 +1,21 @@
-#include "app/ini_file.h"
+#include "base/ini_file.h"
 
-#include "app/integer_syntax.h"
+#include "base/ascii.h"
 #include "base/errors.h"
+#include "base/files.h"
+#include "base/integer_syntax.h"
 #include "base/messages.h"
-#include "platform/files.h"
 
 namespace scankeys {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string LowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
+// Blanks around INI names and values: space and tab only.
+bool IsIniBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Trims blanks; positions are kept relative to the whole text.
 void Trim(std::string_view text, std::size_t& begin, std::size_t& end) {
-    while (begin < end && IsBlank(text[begin])) ++begin;
-    while (end > begin && IsBlank(text[end - 1])) --end;
+    while (begin < end && IsIniBlank(text[begin])) ++begin;
+    while (end > begin && IsIniBlank(text[end - 1])) --end;
 }
 
 // One line of an INI text. Neither CR, LF, "=", "[" nor ";" can be the second

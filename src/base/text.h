@@ -1,7 +1,8 @@
 #pragma once
 // Conversions between the program's Shift_JIS (code page 932) text and the
-// encodings of the outside world. Chosen at link time: Windows uses its own
-// code page 932 tables, the native build uses iconv's "CP932".
+// encodings of the outside world. Declared here, defined by the platform and
+// chosen at link time: Windows uses its own code page 932 tables
+// (platform/win32), the native build iconv's "CP932" (platform/posix).
 // Bytes that are not valid code page 932 never fail a conversion: each such
 // byte becomes U+FFFD.
 

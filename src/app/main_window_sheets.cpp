@@ -1,0 +1,46 @@
+#include "app/main_window_sheets.h"
+
+#include "app/main_window.h"
+#include "base/ini_file.h"
+#include "sheets/utabsheet.h"
+
+namespace scankeys {
+
+void BindCommands(UTabSheet& sheet) {
+    for (auto& [group, labels] : sheet.GroupMap)
+        for (ULabel* label : labels)
+            if (label->LabelKind == kCommandLabel)
+                if (CommandRoutine handler = CommandHandlerFor(label->CommandCode)) label->CommandHandler = handler;
+}
+
+void TForm1::LoadStartupSheets() {
+    const IniDocument settings = IniDocument::Load(SettingsPath);
+    for (std::int32_t i = 0; i < SheetCount; ++i) {
+        const std::string path = AppDir + settings.ReadString("Sheet", "DefFile" + std::to_string(i), "109.ini");
+        auto* sheet = new UTabSheet(this, PageControl1);
+        if (LoadSheet(*sheet, path, *this, AppDir) != 0) {
+            BindCommands(*sheet);
+            sheet->CurrentGroup = sheet->GroupMap.begin();
+            sheet->ItemIndex = 0;
+        } else {
+            delete sheet;
+        }
+    }
+}
+
+void OpenSheetFile(ULabel& label) { OpenSheetPath(label.SheetFile); }
+
+void OpenSheetPath(const std::string& path) {
+    auto* sheet = new UTabSheet(Form1, Form1->PageControl1);
+    if (LoadSheet(*sheet, path, *Form1, Form1->AppDir) != 0) {
+        BindCommands(*sheet);
+        sheet->LockFlags = Form1->LockFlags;
+        Form1->PageControl1->SetActivePage(sheet);
+    } else {
+        delete sheet;
+    }
+}
+
+void CloseActiveSheet() { delete Form1->PageControl1->ActivePage(); }
+
+}  // namespace scankeys
