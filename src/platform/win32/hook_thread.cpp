@@ -121,7 +121,7 @@ bool HookThread::Watch(const std::vector<std::uint8_t>& keys) {
     looks_.assign(keys.size(), {0, 0});
 
     bool started = keys.empty();
-    if (!keys.empty() && events_) {
+    if (!keys.empty() && events_ && KeyEventMessage() != 0) {
         auto hook = std::make_shared<Shared>();
         hook->target = events_;
         for (std::uint8_t key : keys) hook->watched[key] = true;
@@ -138,8 +138,14 @@ bool HookThread::Watch(const std::vector<std::uint8_t>& keys) {
         }
     }
     End(old, oldThread, oldThreadId);
-    if (!started) Stop();
-    return started;
+    if (!started) {
+        Stop();
+        return false;
+    }
+    // What was pressed before this hook is none of its business: the
+    // pressed-since bit is read once, and so cleared, for each key.
+    for (std::uint8_t key : keys) GetAsyncKeyState(key);
+    return true;
 }
 
 void HookThread::Stop() {
@@ -178,7 +184,8 @@ bool HookThread::Working() {
 }
 
 LRESULT CALLBACK HookThread::EventProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message != KeyEventMessage() || message == 0) return DefWindowProcW(window, message, wParam, lParam);
+    const UINT keyEvent = KeyEventMessage();
+    if (keyEvent == 0 || message != keyEvent) return DefWindowProcW(window, message, wParam, lParam);
     auto* self = reinterpret_cast<HookThread*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!self || !self->onKey_) return 0;
     // Both times come from the system's millisecond count, which wraps.
