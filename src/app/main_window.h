@@ -48,8 +48,13 @@ public:
     // Takes the switch key and starts sampling the switch between ticks, as
     // the settings ask.
     void StartSwitchInput();
-    // Every 10 ms with LatchPress: the joystick's button into the latch.
+    // Every 10 ms with LatchPress: the joystick's button into the latch,
+    // while the joystick answered the last time it was asked.
     void SampleSwitch();
+    // On every tick with a key switch: whether its hook still takes the key;
+    // a hook that does not is put in again at once, and the switch indicator
+    // says so until a tick finds the key taken.
+    void CheckSwitchKey();
 
     Services& services;
     const std::string exePath;
@@ -89,8 +94,11 @@ public:
 
 private:
     void ShowJoystickState(bool answering);
+    bool TakeSwitchKey();
     bool switchKeyDown_ = false;
+    bool switchKeyTaken_ = true;  // the key's hook worked when last asked
     bool joystickDown_ = false;
+    bool joystickAnswered_ = false;  // on the last read of a tick or of the status panel
     SwitchLatch latch_;
 };
 

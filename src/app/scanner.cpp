@@ -12,32 +12,57 @@ UTabSheet* TForm1::ActiveSheet() const { return dynamic_cast<UTabSheet*>(PageCon
 
 void TForm1::ShowJoystickState(bool answering) {
     if (!JoystickLabel) return;
+    // A switch key that is not taken reaches the user's window: that comes first.
+    if (SwitchKey != 0 && !switchKeyTaken_) {
+        JoystickLabel->SetCaption(SJIS_TEXT("スイッチキー停止"));
+        JoystickLabel->SetColor(NormalColor);
+        return;
+    }
     JoystickLabel->SetCaption(answering ? SJIS_TEXT("ジョイスティック接続") : SJIS_TEXT("ジョイスティック未接続"));
     JoystickLabel->SetColor(answering ? LockedColor : NormalColor);
 }
 
+bool TForm1::TakeSwitchKey() {
+    return services.WatchSwitchKey(static_cast<std::uint8_t>(SwitchKey), [this](bool down, std::uint32_t ageMs) {
+        switchKeyDown_ = down;
+        // At the time the key moved: the report may come late, after a
+        // stall of this thread, and the latch needs the real hold.
+        if (LatchPress) latch_.Set(joystickDown_ || switchKeyDown_, Clock() - ageMs);
+    });
+}
+
 void TForm1::StartSwitchInput() {
+    if (LatchPress) latch_.SetAcceptTime(AcceptTime);
     if (SwitchKey != 0) {
-        services.WatchSwitchKey(static_cast<std::uint8_t>(SwitchKey), [this](bool down) {
-            switchKeyDown_ = down;
-            if (LatchPress) latch_.Set(joystickDown_ || switchKeyDown_, Clock());
-        });
+        switchKeyTaken_ = TakeSwitchKey();
+        if (!switchKeyTaken_) ShowJoystickState(joystickAnswered_);
     }
-    if (LatchPress) {
-        latch_.SetAcceptTime(AcceptTime);
-        SampleTimer->SetEnabled(true);
-    }
+    if (LatchPress) SampleTimer->SetEnabled(true);
+}
+
+void TForm1::CheckSwitchKey() {
+    switchKeyTaken_ = services.SwitchKeyHookWorks();
+    if (switchKeyTaken_) return;
+    // A new hook has seen nothing yet: a down that the old one reported
+    // without its up must not hold the switch for ever.
+    switchKeyDown_ = false;
+    if (LatchPress) latch_.Set(joystickDown_, Clock());
+    TakeSwitchKey();
 }
 
 void TForm1::SampleSwitch() {
+    // Asking an absent joystick can be slow: then only the tick asks.
+    if (!joystickAnswered_) return;
     JoystickInfo joystick;
     joystickDown_ = services.JoyGetPos(0, joystick) == kJoyErrNoError && (joystick.buttons & kJoyButton1);
     latch_.Set(joystickDown_ || switchKeyDown_, Clock());
 }
 
 void TForm1::ScanTick() {
+    if (SwitchKey != 0) CheckSwitchKey();
     JoystickInfo joystick;
     const bool answering = services.JoyGetPos(0, joystick) == kJoyErrNoError;
+    joystickAnswered_ = answering;
     ShowJoystickState(answering);
     // Frozen in place until the joystick answers again, unless a key is the switch.
     if (!answering && SwitchKey == 0) return;

@@ -57,9 +57,12 @@ public:
     // Beep: returns when the tone has ended.
     virtual void Beep(std::uint32_t frequency, std::uint32_t durationMs) = 0;
 
-    // keybd_event with scan code 0, flags 0 (down) or kKeyEventKeyUp, extra 0.
+    // keybd_event with scan code 0, flags 0 (down) or kKeyEventKeyUp, and
+    // the program's own tag as extra information: the switch key's hook lets
+    // tagged keys pass, and only those.
     virtual void KeybdEvent(std::uint8_t virtualKey, std::uint32_t flags) = 0;
-    // mouse_event with one button flag and zero distances, wheel data and extra.
+    // mouse_event with one button flag, zero distances and wheel data, and
+    // the program's own tag as extra information.
     virtual void MouseEvent(std::uint32_t flags) = 0;
     // GetCursorPos: false when the position cannot be read.
     virtual bool GetCursorPos(ScreenPoint& position) = 0;
@@ -69,6 +72,8 @@ public:
     virtual std::intptr_t SendWindowMessage(WindowHandle window, unsigned message,
                                       std::uintptr_t wParam, std::intptr_t lParam) = 0;
     virtual WindowHandle GetForegroundWindow() = 0;
+    // SetForegroundWindow: gives the window the foreground and the keyboard.
+    virtual void SetForegroundWindow(WindowHandle window) = 0;
 
     // CreateProcessW with no application name, the command line as given, no
     // inheritance, flags 0, this program's environment and current directory,
@@ -89,11 +94,19 @@ public:
     // working directory and SW_SHOWNORMAL; returns the shell's result.
     virtual std::intptr_t ShellOpen(const std::string& file, const std::string& directory) = 0;
 
-    // Takes one key system-wide (a low-level keyboard hook) and reports its
-    // presses and releases to onChange instead of any window; keys that this
-    // process synthesises pass through untouched. Key 0 gives the key back.
-    // False when the system refuses the hook.
-    virtual bool WatchSwitchKey(std::uint8_t virtualKey, std::function<void(bool down)> onChange) = 0;
+    // Takes one key system-wide (a low-level keyboard hook on a thread of its
+    // own) and reports its presses and releases to onChange instead of any
+    // window, on the thread that called this, from its message loop; ageMs
+    // is how long before the report the key moved. Keys that this program
+    // synthesises (KeybdEvent) pass untouched; a key injected by any other
+    // program counts like the keyboard's. Watching again replaces the hook;
+    // key 0 gives the key back. False when the system refuses the hook.
+    virtual bool WatchSwitchKey(std::uint8_t virtualKey,
+                                std::function<void(bool down, std::uint32_t ageMs)> onChange) = 0;
+    // Whether the watched key's hook still takes it: false when there is no
+    // hook, its thread has ended, or the key went down for the system without
+    // the hook having taken it. Cheap enough for every tick.
+    virtual bool SwitchKeyHookWorks() = 0;
 };
 
 }  // namespace scankeys

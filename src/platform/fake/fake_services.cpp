@@ -105,6 +105,11 @@ WindowHandle FakeServices::GetForegroundWindow() {
     return foreground;
 }
 
+void FakeServices::SetForegroundWindow(WindowHandle window) {
+    Record("setforeground " + Hex(window, 8), true);
+    foreground = window;
+}
+
 bool FakeServices::StartProcess(const std::string& commandLine, ProcessStart& started) {
     Record("createprocess " + commandLine, true);
     if (!createProcessSucceeds) return false;
@@ -155,11 +160,19 @@ std::intptr_t FakeServices::ShellOpen(const std::string& file, const std::string
     return shellOpenResult;
 }
 
-bool FakeServices::WatchSwitchKey(std::uint8_t virtualKey, std::function<void(bool down)> onChange) {
+bool FakeServices::WatchSwitchKey(std::uint8_t virtualKey,
+                                  std::function<void(bool down, std::uint32_t ageMs)> onChange) {
     Record("watchkey " + Hex(virtualKey, 2), true);
-    switchKey = virtualKey;
-    switchKeyChanged = virtualKey ? std::move(onChange) : nullptr;
-    return true;
+    const bool refused = virtualKey != 0 && switchKeyHookRefused;
+    switchKey = refused ? 0 : virtualKey;
+    switchKeyChanged = switchKey ? std::move(onChange) : nullptr;
+    switchKeyHookDead = false;
+    return !refused;
+}
+
+bool FakeServices::SwitchKeyHookWorks() {
+    Record("switchkeyhook", false);
+    return switchKey != 0 && !switchKeyHookDead;
 }
 
 }  // namespace scankeys

@@ -63,6 +63,7 @@ public:
     std::intptr_t SendWindowMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
                               std::intptr_t lParam) override;
     WindowHandle GetForegroundWindow() override;
+    void SetForegroundWindow(WindowHandle window) override;
     bool StartProcess(const std::string& commandLine, ProcessStart& started) override;
     std::uint32_t WaitForInputIdle(KernelHandle process, std::uint32_t timeoutMs) override;
     void CloseHandle(KernelHandle handle) override;
@@ -70,14 +71,21 @@ public:
     std::uint32_t GetWindowProcessId(WindowHandle window) override;
     bool IsWindowVisible(WindowHandle window) override;
     std::intptr_t ShellOpen(const std::string& file, const std::string& directory) override;
-    bool WatchSwitchKey(std::uint8_t virtualKey, std::function<void(bool down)> onChange) override;
+    bool WatchSwitchKey(std::uint8_t virtualKey,
+                        std::function<void(bool down, std::uint32_t ageMs)> onChange) override;
+    bool SwitchKeyHookWorks() override;
 
-    // The watched switch key as the user would press or release it.
-    void PressSwitchKey(bool down) {
-        if (switchKeyChanged) switchKeyChanged(down);
+    // The watched switch key as the user would press or release it, reported
+    // ageMs after it moved.
+    void PressSwitchKey(bool down, std::uint32_t ageMs = 0) {
+        if (const auto changed = switchKeyChanged) changed(down, ageMs);
     }
     std::uint8_t switchKey = 0;
-    std::function<void(bool)> switchKeyChanged;
+    std::function<void(bool, std::uint32_t)> switchKeyChanged;
+    bool switchKeyHookRefused = false;  // WatchSwitchKey gets no hook
+    // The hook there is has stopped taking the key; watching again makes a
+    // new one.
+    bool switchKeyHookDead = false;
 
 private:
     void Record(std::string text, bool isAction);

@@ -7,6 +7,7 @@
 #include <exception>
 #include <vector>
 
+#include "platform/win32/hook_thread.h"
 #include "platform/win32/wide_paths.h"
 #include "platform/win32/wide_text.h"
 
@@ -62,10 +63,10 @@ unsigned Win32Services::JoyGetPos(unsigned joystickId, JoystickInfo& info) {
 void Win32Services::Beep(std::uint32_t frequency, std::uint32_t durationMs) { ::Beep(frequency, durationMs); }
 
 void Win32Services::KeybdEvent(std::uint8_t virtualKey, std::uint32_t flags) {
-    ::keybd_event(virtualKey, 0, flags, 0);
+    ::keybd_event(virtualKey, 0, flags, kOwnInputTag);
 }
 
-void Win32Services::MouseEvent(std::uint32_t flags) { ::mouse_event(flags, 0, 0, 0, 0); }
+void Win32Services::MouseEvent(std::uint32_t flags) { ::mouse_event(flags, 0, 0, 0, kOwnInputTag); }
 
 bool Win32Services::GetCursorPos(ScreenPoint& position) {
     POINT point{};
@@ -82,6 +83,8 @@ std::intptr_t Win32Services::SendWindowMessage(WindowHandle window, unsigned mes
 }
 
 WindowHandle Win32Services::GetForegroundWindow() { return FromWindow(::GetForegroundWindow()); }
+
+void Win32Services::SetForegroundWindow(WindowHandle window) { ::SetForegroundWindow(ToWindow(window)); }
 
 bool Win32Services::StartProcess(const std::string& commandLine, ProcessStart& started) {
     // CreateProcessW may write into the command line, so it gets its own copy.
@@ -138,47 +141,26 @@ void OwnedHandle::Reset(KernelHandle handle) noexcept {
     handle_ = Normalise(handle);
 }
 
-namespace {
+Win32Services::Win32Services() = default;
 
-// The one switch key of the process, for the hook procedure, which the
-// system calls on this thread while it waits for messages.
-struct SwitchKeyHook {
-    HHOOK hook = nullptr;
-    std::uint8_t key = 0;
-    std::function<void(bool)> onChange;
-} switchKeyHook;
+Win32Services::~Win32Services() = default;
 
-LRESULT CALLBACK SwitchKeyProcedure(int code, WPARAM message, LPARAM lParam) {
-    const auto& key = *reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
-    if (code == HC_ACTION && key.vkCode == switchKeyHook.key && !(key.flags & LLKHF_INJECTED)) {
-        const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
-        if (switchKeyHook.onChange) {
-            try {
-                switchKeyHook.onChange(down);
-            } catch (...) {
-                // Nothing may cross the system's call; the key is still taken.
-            }
-        }
-        return 1;  // the focused window never sees the switch
+bool Win32Services::WatchSwitchKey(std::uint8_t virtualKey,
+                                   std::function<void(bool down, std::uint32_t ageMs)> onChange) {
+    onSwitchKey_ = virtualKey ? std::move(onChange) : nullptr;
+    if (virtualKey == 0) {
+        hooks_.reset();
+        return true;
     }
-    return CallNextHookEx(nullptr, code, message, lParam);
+    if (!hooks_) {
+        hooks_ = std::make_unique<HookThread>([this](const HookThread::KeyEvent& event) {
+            // A copy: the report may watch again, which replaces it.
+            if (const auto onChange = onSwitchKey_) onChange(event.down, event.ageMs);
+        });
+    }
+    return hooks_->Watch({virtualKey});
 }
 
-}  // namespace
-
-bool Win32Services::WatchSwitchKey(std::uint8_t virtualKey, std::function<void(bool down)> onChange) {
-    if (switchKeyHook.hook) UnhookWindowsHookEx(switchKeyHook.hook);
-    switchKeyHook = {};
-    if (virtualKey == 0) return true;
-    switchKeyHook.key = virtualKey;
-    switchKeyHook.onChange = std::move(onChange);
-    switchKeyHook.hook = SetWindowsHookExW(WH_KEYBOARD_LL, SwitchKeyProcedure, GetModuleHandleW(nullptr), 0);
-    return switchKeyHook.hook != nullptr;
-}
-
-Win32Services::~Win32Services() {
-    if (switchKeyHook.hook) UnhookWindowsHookEx(switchKeyHook.hook);
-    switchKeyHook = {};
-}
+bool Win32Services::SwitchKeyHookWorks() { return hooks_ && hooks_->Working(); }
 
 }  // namespace scankeys

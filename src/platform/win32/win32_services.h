@@ -1,12 +1,17 @@
 #pragma once
 // The real operating system behind the Services interface: each method is
-// the one Win32 call its comment in services.h names, nothing more.
+// the one Win32 call its comment in services.h names, nothing more. Each
+// object owns its own switch key hook and the thread it runs on; make it,
+// and watch a key, on the thread that runs the message loop.
 
+#include <memory>
 #include <utility>
 
 #include "platform/services.h"
 
 namespace scankeys {
+
+class HookThread;
 
 class Win32Services final : public Services {
 public:
@@ -21,6 +26,7 @@ public:
     std::intptr_t SendWindowMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
                               std::intptr_t lParam) override;
     WindowHandle GetForegroundWindow() override;
+    void SetForegroundWindow(WindowHandle window) override;
     bool StartProcess(const std::string& commandLine, ProcessStart& started) override;
     std::uint32_t WaitForInputIdle(KernelHandle process, std::uint32_t timeoutMs) override;
     void CloseHandle(KernelHandle handle) override;
@@ -28,8 +34,18 @@ public:
     std::uint32_t GetWindowProcessId(WindowHandle window) override;
     bool IsWindowVisible(WindowHandle window) override;
     std::intptr_t ShellOpen(const std::string& file, const std::string& directory) override;
-    bool WatchSwitchKey(std::uint8_t virtualKey, std::function<void(bool down)> onChange) override;
+    bool WatchSwitchKey(std::uint8_t virtualKey,
+                        std::function<void(bool down, std::uint32_t ageMs)> onChange) override;
+    bool SwitchKeyHookWorks() override;
+
+    Win32Services();
     ~Win32Services() override;
+    Win32Services(const Win32Services&) = delete;
+    Win32Services& operator=(const Win32Services&) = delete;
+
+private:
+    std::unique_ptr<HookThread> hooks_;  // made on the first watch
+    std::function<void(bool, std::uint32_t)> onSwitchKey_;
 };
 
 // Owns one kernel handle and closes it when it goes. Both 0 and the all-ones
