@@ -153,12 +153,12 @@ const IniDocument::Entry* IniDocument::Missing() const {
 }
 
 IniDocument IniDocument::Load(const std::string& path) {
-    const auto bytes = ReadFileBytes(path);
-    return bytes ? FromFileBytes(*bytes, path) : IniDocument();
+    auto bytes = ReadFileBytes(path);
+    return bytes ? FromFileBytes(std::move(*bytes), path) : IniDocument();
 }
 
-IniDocument IniDocument::FromFileBytes(std::string_view bytes, const std::string& path) {
-    DecodedText decoded = DecodeToShiftJis(bytes);
+IniDocument IniDocument::FromFileBytes(std::string bytes, const std::string& path) {
+    DecodedText decoded = DecodeToShiftJis(std::move(bytes));
     IniDocument doc = Parse(std::move(decoded.sjis));
     if (decoded.badLine != 0) doc.cutShort_ = messages::CannotHoldCharacter(path, decoded.badLine);
     return doc;

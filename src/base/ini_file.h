@@ -43,7 +43,7 @@ public:
     // The file at path, or an empty document when it cannot be read.
     static IniDocument Load(const std::string& path);
     // A file's bytes in any encoding, as Load reads them; path is for the error.
-    static IniDocument FromFileBytes(std::string_view bytes, const std::string& path);
+    static IniDocument FromFileBytes(std::string bytes, const std::string& path);
 
     std::optional<std::string> Find(std::string_view section, std::string_view key) const;
     std::string ReadString(std::string_view section, std::string_view key, const std::string& def) const;

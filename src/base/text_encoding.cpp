@@ -1,6 +1,7 @@
 #include "base/text_encoding.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "base/text.h"
 
@@ -20,6 +21,17 @@ bool IsContinuation(std::string_view bytes, std::size_t i, unsigned char low = 0
     return i < bytes.size() && At(bytes, i) >= low && At(bytes, i) <= high;
 }
 
+// The end of the run of ASCII bytes from i, eight at a time: most of a
+// sheet is ASCII, and every file is looked at once before it is read.
+std::size_t AsciiRunEnd(std::string_view bytes, std::size_t i) {
+    for (std::uint64_t word = 0; i + sizeof word <= bytes.size(); i += sizeof word) {
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        if (word & 0x8080808080808080u) break;
+    }
+    while (i < bytes.size() && At(bytes, i) < 0x80) ++i;
+    return i;
+}
+
 // Strict UTF-8: no overlong forms, no surrogates, nothing beyond U+10FFFF.
 bool IsUtf8(std::string_view bytes, bool& multiByte) {
     multiByte = false;
@@ -27,6 +39,7 @@ bool IsUtf8(std::string_view bytes, bool& multiByte) {
         const unsigned char b = At(bytes, i);
         std::size_t length = 1;
         if (b < 0x80) {
+            length = AsciiRunEnd(bytes, i) - i;
         } else if (b >= 0xC2 && b <= 0xDF) {
             length = IsContinuation(bytes, i + 1) ? 2 : 0;
         } else if (b >= 0xE0 && b <= 0xEF) {
@@ -42,7 +55,7 @@ bool IsUtf8(std::string_view bytes, bool& multiByte) {
             length = 0;
         }
         if (length == 0) return false;
-        multiByte = multiByte || length > 1;
+        multiByte = multiByte || b >= 0x80;
         i += length;
     }
     return true;
@@ -159,21 +172,22 @@ TextEncoding DetectTextEncoding(std::string_view bytes) {
     return IsUtf8(bytes, multiByte) && multiByte ? TextEncoding::kUtf8 : TextEncoding::kShiftJis;
 }
 
-DecodedText DecodeToShiftJis(std::string_view bytes) {
+DecodedText DecodeToShiftJis(std::string bytes) {
     const TextEncoding encoding = DetectTextEncoding(bytes);
     switch (encoding) {
-        case TextEncoding::kShiftJis: break;
+        case TextEncoding::kShiftJis: return {std::move(bytes), 0};
         case TextEncoding::kUtf8: return Utf8ToShiftJis(bytes);
-        case TextEncoding::kUtf8Bom: return Utf8ToShiftJis(bytes.substr(kUtf8Bom.size()));
+        case TextEncoding::kUtf8Bom: return Utf8ToShiftJis(std::string_view(bytes).substr(kUtf8Bom.size()));
         case TextEncoding::kUtf16Le:
         case TextEncoding::kUtf16Be: {
             std::string tail;
-            std::string utf8 = Utf16ToUtf8(bytes.substr(2), encoding == TextEncoding::kUtf16Be, tail);
+            std::string utf8 =
+                Utf16ToUtf8(std::string_view(bytes).substr(2), encoding == TextEncoding::kUtf16Be, tail);
             if (!tail.empty()) utf8 += kReplacement;  // half a unit is no character
             return Utf8ToShiftJis(utf8);
         }
     }
-    return {std::string(bytes), 0};
+    return {std::move(bytes), 0};
 }
 
 EditableText ToEditableText(std::string_view bytes) {

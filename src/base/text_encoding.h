@@ -29,8 +29,8 @@ struct DecodedText {
     std::size_t badLine = 0;
 };
 
-// A Shift_JIS file comes back unchanged, whatever its bytes.
-DecodedText DecodeToShiftJis(std::string_view bytes);
+// A Shift_JIS file comes back unchanged, whatever its bytes (moved, not copied).
+DecodedText DecodeToShiftJis(std::string bytes);
 
 // A form of the file in which its keys and values, which are ASCII, can be
 // edited as bytes: Shift_JIS and UTF-8 as they are (without the byte order
