@@ -77,7 +77,6 @@ std::string_view DetectLineEnd(std::string_view text) {
     return (at + 1 < text.size() && text[at + 1] == '\n') ? std::string_view("\r\n") : std::string_view("\r");
 }
 
-
 }  // namespace
 
 IniDocument IniDocument::Parse(std::string bytes) {
