@@ -10,6 +10,7 @@
 #include "simulate.h"
 
 #ifdef _WIN32
+#include "platform/win32/wide_paths.h"
 #include "platform/win32/wide_text.h"
 #else
 #include "base/text.h"
@@ -87,7 +88,11 @@ int Run(const std::vector<std::string>& args) {
 #ifdef _WIN32
 int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.push_back(scankeys::WideToCp932(argv[i]));
+    for (int i = 1; i < argc; ++i) {
+        // Any argument may be a path; its real name is kept for when it is opened.
+        scankeys::ProgramWidePaths().Register(argv[i]);
+        args.push_back(scankeys::WideToCp932(argv[i]));
+    }
     return Run(args);
 }
 #else
