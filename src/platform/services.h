@@ -5,9 +5,11 @@
 // method shares a name with a macro of <windows.h>, which would rename it in
 // every file that includes both.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace scankeys {
 
@@ -17,7 +19,24 @@ using KernelHandle = std::uintptr_t;  // HANDLE
 
 struct JoystickInfo {
     std::uint32_t xPos = 0, yPos = 0, zPos = 0;
-    std::uint32_t buttons = 0;  // bit kJoyButton1 is the switch
+    std::uint32_t buttons = 0;  // bit n - 1 is button n; bit kJoyButton1 is button 1
+};
+
+// A key or a mouse button that works as a switch, taken system-wide.
+struct SwitchSource {
+    enum Kind { kKey, kMouseButton };
+    Kind kind = kKey;
+    // A virtual-key code; or a mouse button: 1 left, 2 right, 3 middle, 4 and 5
+    // the side buttons (X1, X2).
+    std::uint8_t code = 0;
+    bool operator==(const SwitchSource&) const = default;
+};
+
+// A watched source went down or up.
+struct SwitchEvent {
+    std::size_t source = 0;  // its index in the list given to WatchSwitches
+    bool down = false;
+    std::int64_t ageMs = 0;  // how long before the report it happened
 };
 
 struct ScreenPoint {
@@ -52,8 +71,12 @@ public:
     // ReleaseMutex; the handle stays open. The result is of no use to anyone.
     virtual void ReleaseMutex(KernelHandle mutex) = 0;
 
-    // joyGetPos: kJoyErrNoError when the joystick answers, with its state in info.
+    // joyGetPos: kJoyErrNoError when the joystick answers, with its state in
+    // info (buttons 1 to 4).
     virtual unsigned JoyGetPos(unsigned joystickId, JoystickInfo& info) = 0;
+    // joyGetPosEx asking for the buttons only: kJoyErrNoError when the
+    // joystick answers, with all 32 buttons in info.buttons.
+    virtual unsigned JoyGetPosEx(unsigned joystickId, JoystickInfo& info) = 0;
     // Beep: returns when the tone has ended.
     virtual void Beep(std::uint32_t frequency, std::uint32_t durationMs) = 0;
 
@@ -89,11 +112,13 @@ public:
     // working directory and SW_SHOWNORMAL; returns the shell's result.
     virtual std::intptr_t ShellOpen(const std::string& file, const std::string& directory) = 0;
 
-    // Takes one key system-wide (a low-level keyboard hook) and reports its
-    // presses and releases to onChange instead of any window; keys that this
-    // process synthesises pass through untouched. Key 0 gives the key back.
-    // False when the system refuses the hook.
-    virtual bool WatchSwitchKey(std::uint8_t virtualKey, std::function<void(bool down)> onChange) = 0;
+    // Takes the keys and mouse buttons of sources system-wide (low-level
+    // hooks) and reports their presses and releases to onEvent instead of to
+    // any window; input that this process synthesises passes untouched. Each
+    // call replaces the last; an empty list gives everything back. False when
+    // the system refuses a source (the others are still taken).
+    virtual bool WatchSwitches(const std::vector<SwitchSource>& sources,
+                               std::function<void(const SwitchEvent&)> onEvent) = 0;
 };
 
 }  // namespace scankeys

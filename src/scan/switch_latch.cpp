@@ -5,7 +5,10 @@ namespace scankeys {
 void SwitchLatch::Count(std::int64_t timeMs) {
     if (down_ && !counted_ && timeMs - downSince_ >= acceptMs_) {
         counted_ = true;
+        if (ignoreMs_ > 0 && countedBefore_ && timeMs - lastCounted_ < ignoreMs_) return;  // a repeat too soon
         pending_ = true;
+        countedBefore_ = true;
+        lastCounted_ = timeMs;
     }
 }
 

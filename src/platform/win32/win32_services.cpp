@@ -58,6 +58,15 @@ unsigned Win32Services::JoyGetPos(unsigned joystickId, JoystickInfo& info) {
     return result;
 }
 
+unsigned Win32Services::JoyGetPosEx(unsigned joystickId, JoystickInfo& info) {
+    JOYINFOEX state{};
+    state.dwSize = sizeof state;
+    state.dwFlags = JOY_RETURNBUTTONS;
+    const MMRESULT result = ::joyGetPosEx(joystickId, &state);
+    if (result == JOYERR_NOERROR) info.buttons = state.dwButtons;
+    return result;
+}
+
 void Win32Services::Beep(std::uint32_t frequency, std::uint32_t durationMs) { ::Beep(frequency, durationMs); }
 
 void Win32Services::KeybdEvent(std::uint8_t virtualKey, std::uint32_t flags) {
@@ -136,21 +145,25 @@ void OwnedHandle::Reset(KernelHandle handle) noexcept {
 
 namespace {
 
-// The one switch key of the process, for the hook procedure, which the
-// system calls on this thread while it waits for messages.
+// The switch keys of the process, for the hook procedure, which the system
+// calls on this thread while it waits for messages.
 struct SwitchKeyHook {
     HHOOK hook = nullptr;
-    std::uint8_t key = 0;
-    std::function<void(bool)> onChange;
+    std::vector<std::pair<std::uint8_t, std::size_t>> keys;  // a key, its index among the sources
+    std::function<void(const SwitchEvent&)> onEvent;
 } switchKeyHook;
 
 LRESULT CALLBACK SwitchKeyProcedure(int code, WPARAM message, LPARAM lParam) {
     const auto& key = *reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
-    if (code == HC_ACTION && key.vkCode == switchKeyHook.key && !(key.flags & LLKHF_INJECTED)) {
-        const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
-        if (switchKeyHook.onChange) {
+    if (code != HC_ACTION || (key.flags & LLKHF_INJECTED)) return CallNextHookEx(nullptr, code, message, lParam);
+    for (const auto& [virtualKey, source] : switchKeyHook.keys) {
+        if (key.vkCode != virtualKey) continue;
+        const SwitchEvent event{source, message == WM_KEYDOWN || message == WM_SYSKEYDOWN, 0};
+        // A copy: the report may watch other keys, which replaces the hook's state.
+        const auto report = switchKeyHook.onEvent;
+        if (report) {
             try {
-                switchKeyHook.onChange(down);
+                report(event);
             } catch (...) {
                 // Nothing may cross the system's call; the key is still taken.
             }
@@ -162,14 +175,22 @@ LRESULT CALLBACK SwitchKeyProcedure(int code, WPARAM message, LPARAM lParam) {
 
 }  // namespace
 
-bool Win32Services::WatchSwitchKey(std::uint8_t virtualKey, std::function<void(bool down)> onChange) {
+bool Win32Services::WatchSwitches(const std::vector<SwitchSource>& sources,
+                                  std::function<void(const SwitchEvent&)> onEvent) {
     if (switchKeyHook.hook) UnhookWindowsHookEx(switchKeyHook.hook);
     switchKeyHook = {};
-    if (virtualKey == 0) return true;
-    switchKeyHook.key = virtualKey;
-    switchKeyHook.onChange = std::move(onChange);
+    bool everySource = true;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        if (sources[i].kind == SwitchSource::kKey) {
+            switchKeyHook.keys.emplace_back(sources[i].code, i);
+        } else {
+            everySource = false;  // no low-level mouse hook on this platform
+        }
+    }
+    if (switchKeyHook.keys.empty()) return everySource;
+    switchKeyHook.onEvent = std::move(onEvent);
     switchKeyHook.hook = SetWindowsHookExW(WH_KEYBOARD_LL, SwitchKeyProcedure, GetModuleHandleW(nullptr), 0);
-    return switchKeyHook.hook != nullptr;
+    return switchKeyHook.hook != nullptr && everySource;
 }
 
 Win32Services::~Win32Services() {

@@ -13,6 +13,7 @@ public:
     KernelHandle CreateNamedMutex(const std::string& name, bool& alreadyExisted) override;
     void ReleaseMutex(KernelHandle mutex) override;
     unsigned JoyGetPos(unsigned joystickId, JoystickInfo& info) override;
+    unsigned JoyGetPosEx(unsigned joystickId, JoystickInfo& info) override;
     void Beep(std::uint32_t frequency, std::uint32_t durationMs) override;
     void KeybdEvent(std::uint8_t virtualKey, std::uint32_t flags) override;
     void MouseEvent(std::uint32_t flags) override;
@@ -28,7 +29,10 @@ public:
     std::uint32_t GetWindowProcessId(WindowHandle window) override;
     bool IsWindowVisible(WindowHandle window) override;
     std::intptr_t ShellOpen(const std::string& file, const std::string& directory) override;
-    bool WatchSwitchKey(std::uint8_t virtualKey, std::function<void(bool down)> onChange) override;
+    // Keys only: a mouse button is refused, since the low-level mouse hook is
+    // not taken on this platform.
+    bool WatchSwitches(const std::vector<SwitchSource>& sources,
+                       std::function<void(const SwitchEvent&)> onEvent) override;
     ~Win32Services() override;
 };
 
