@@ -202,5 +202,35 @@ TEST(FakeServices, HookRunsAfterRecordingAndBeforeTheAnswer) {
     EXPECT_FALSE(fake.onCall);
 }
 
+TEST(FakeServices, WatchedSwitchesAndJoysticksBeyondTheFirst) {
+    FakeServices fake;
+    std::vector<std::string> events;
+    fake.WatchSwitches({{SwitchSource::kKey, 0x20}, {SwitchSource::kMouseButton, 3}},
+                       [&](const SwitchEvent& e) {
+                           events.push_back(std::to_string(e.source) + (e.down ? " down " : " up ") +
+                                            std::to_string(e.ageMs));
+                       });
+    EXPECT_EQ(fake.switchKey, 0x20);
+    EXPECT_TRUE(fake.PressSource({SwitchSource::kMouseButton, 3}, true, 7));
+    fake.PressSwitchKey(false);
+    EXPECT_FALSE(fake.PressSource({SwitchSource::kMouseButton, 4}, true));  // not watched
+    EXPECT_EQ(events, (std::vector<std::string>{"1 down 7", "0 up 0"}));
+    fake.WatchSwitches({}, nullptr);
+    EXPECT_FALSE(fake.PressSource({SwitchSource::kKey, 0x20}, true));
+    EXPECT_EQ(fake.Actions(), (std::vector<std::string>{"watchkey 0x20 mouse 3", "watchkey 0x00"}));
+
+    // joyGetPos knows four buttons, joyGetPosEx all 32; onlyJoystick answers alone.
+    fake.joystick.buttons = 0x31;
+    JoystickInfo info;
+    EXPECT_EQ(fake.JoyGetPos(5, info), kJoyErrNoError);
+    EXPECT_EQ(info.buttons, 0x1u);
+    EXPECT_EQ(fake.JoyGetPosEx(5, info), kJoyErrNoError);
+    EXPECT_EQ(info.buttons, 0x31u);
+    fake.onlyJoystick = 2;
+    EXPECT_EQ(fake.JoyGetPosEx(5, info), 165u);
+    EXPECT_EQ(fake.JoyGetPos(2, info), kJoyErrNoError);
+    EXPECT_EQ(fake.All().back(), "joystick 2");
+}
+
 }  // namespace
 }  // namespace scankeys

@@ -52,6 +52,42 @@ TEST(SwitchLatch, KeepsTapsBetweenTicks) {
     }
 }
 
+TEST(SwitchLatch, IgnoresAPressTooSoonAfterTheLastOne) {
+    // IgnoreRepeat 300: each step sets the switch or takes a tick ('t').
+    const struct {
+        const char* what;
+        int acceptMs;
+        std::vector<std::tuple<char, int>> steps;
+        std::vector<std::pair<bool, bool>> ticks;
+    } cases[] = {
+        {"a bounce after a press is held, but no press", 0,
+         {{'d', 100}, {'u', 150}, {'d', 200}, {'t', 1000}, {'u', 1100}, {'t', 2000}},
+         {{true, true}, {false, false}}},
+        {"a bounce across a tick", 0, {{'d', 950}, {'t', 1000}, {'u', 1010}, {'d', 1100}, {'t', 2000}},
+         {{true, true}, {true, false}}},
+        {"long enough after", 0, {{'d', 100}, {'u', 150}, {'d', 400}, {'u', 450}, {'t', 1000}, {'d', 1200}, {'t', 2000}},
+         {{true, true}, {true, true}}},
+        {"measured between the moments presses count", 100,
+         {{'d', 100}, {'u', 350}, {'t', 400}, {'d', 450}, {'u', 560}, {'t', 1000}},
+         {{true, true}, {true, true}}},
+    };
+    for (const auto& c : cases) {
+        SwitchLatch latch;
+        latch.SetAcceptTime(c.acceptMs);
+        latch.SetIgnoreTime(300);
+        std::vector<std::pair<bool, bool>> ticks;
+        for (const auto& [kind, time] : c.steps) {
+            if (kind == 't') {
+                const auto r = latch.TakeForTick(time);
+                ticks.emplace_back(r.down, r.press);
+            } else {
+                latch.Set(kind == 'd', time);
+            }
+        }
+        EXPECT_EQ(ticks, c.ticks) << c.what;
+    }
+}
+
 class SwitchKeyTest : public testing::ProgramFixture {
 protected:
     void StartWithKeySwitch(const std::string& more = "") {
