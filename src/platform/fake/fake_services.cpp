@@ -168,9 +168,11 @@ std::intptr_t FakeServices::ShellOpen(const std::string& file, const std::string
 bool FakeServices::WatchSwitches(const std::vector<SwitchSource>& sources,
                                  std::function<void(const SwitchEvent&)> onEvent) {
     std::string text = "watchkey";
-    for (const SwitchSource& source : sources)
-        text += source.kind == SwitchSource::kKey ? " " + Hex(source.code, 2) : " mouse " + std::to_string(source.code);
-    if (sources.empty()) text += " " + Hex(0, 2);
+    for (const SwitchSource& source : sources) {
+        text += source.kind == SwitchSource::kKey ? " " : " mouse ";
+        text += source.kind == SwitchSource::kKey ? Hex(source.code, 2) : std::to_string(source.code);
+    }
+    if (sources.empty()) text += " 0x00";
     Record(std::move(text), true);
     watched = sources;
     switchKey = 0;
