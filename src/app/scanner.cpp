@@ -28,7 +28,8 @@ void TForm1::ScanTick() {
     // mouse button is a switch.
     if (!answering && !HasEventSwitch()) return;
 
-    const std::int64_t now = Clock();
+    // Both switches count presses alike; the plain poll needs no clock.
+    const std::int64_t now = switches_[0].UsesTime() ? Clock() : 0;
     for (SwitchInput& input : switches_) input.SetJoystick(answering ? joystick.buttons : 0, now);
     const SwitchEdges edges{switches_[0].TakeForTick(PrevButton, now), switches_[1].TakeForTick(PrevButton2, now)};
     // Recorded before anything fires: a tick nested in the firing, or the

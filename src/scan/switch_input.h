@@ -24,6 +24,8 @@ public:
     // ignoreMs: presses this soon after an accepted one are ignored.
     void Configure(bool latched, std::int32_t acceptMs, std::int32_t ignoreMs);
     bool Latched() const { return latched_; }
+    // Whether its looks need the time (otherwise any time will do).
+    bool UsesTime() const { return latched_ || ignoreMs_ > 0; }
     // The joystick button, 1 to 32, that is part of the switch; 0: none.
     void SetJoystickButton(std::int32_t button);
     std::int32_t JoystickButton() const { return joystickButton_; }
