@@ -30,6 +30,7 @@ public:
     void SetCursorPos(int, int) override {}
     std::intptr_t SendWindowMessage(WindowHandle, unsigned, std::uintptr_t, std::intptr_t) override { return 0; }
     WindowHandle GetForegroundWindow() override { return 0; }
+    void SetForegroundWindow(WindowHandle) override {}
     bool StartProcess(const std::string&, ProcessStart&) override { return false; }
     std::uint32_t WaitForInputIdle(KernelHandle, std::uint32_t) override { return 0; }
     void CloseHandle(KernelHandle) override {}
@@ -40,6 +41,7 @@ public:
     bool WatchSwitches(const std::vector<SwitchSource>&, std::function<void(const SwitchEvent&)>) override {
         return true;
     }
+    bool SwitchKeyHookWorks() override { return true; }
 };
 
 }  // namespace scankeys::bench

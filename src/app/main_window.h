@@ -70,10 +70,15 @@ public:
     // switches between ticks, as the settings ask.
     void StartSwitchInput();
     // Every 10 ms with LatchPress or PressAtOnce: the joystick's buttons into
-    // the switches.
+    // the switches, while the joystick answered on the last tick (asking an
+    // absent one can be slow); then, with PressAtOnce, a press acts.
     void SampleSwitch();
     // The second switch of a simulation (SimulatedSecondSwitch) goes down or up.
     void SetSimulatedSecondSwitch(bool down);
+    // On every tick with a key or a mouse button among the switches: whether
+    // the hooks still take them; hooks that do not are put in again at once,
+    // and the switch indicator says so until a tick finds them working.
+    void CheckSwitchHooks();
 
     Services& services;
     const std::string exePath;
@@ -141,6 +146,7 @@ private:
     void ShowJoystickState(bool answering);
     bool ReadJoystick(JoystickInfo& joystick);
     bool HasEventSwitch() const { return !watched_.empty(); }
+    bool TakeSwitches();
     void OnSwitchEvent(const SwitchEvent& event);
     void ActAtOnce();
     // The scanner's moves: by method, then the steps they share.
@@ -158,6 +164,8 @@ private:
     SwitchInput switches_[2];
     std::vector<SwitchSource> watched_;  // the keys and mouse buttons taken
     std::vector<std::pair<int, unsigned>> watchedSlot_;  // each one's switch and slot there
+    bool switchesTaken_ = true;      // the hooks worked when last asked
+    bool joystickAnswered_ = false;  // on the last read of a tick or of the status panel
     std::uint64_t selection_ = 0;  // counts the choices of a label
 };
 

@@ -3,6 +3,8 @@
 // first reads the switches into this tick's edges, then acts by ScanMethod;
 // a press acted on at once (PressAtOnce) takes the same road without the
 // tick's idle step.
+#include <algorithm>
+
 #include "app/main_window.h"
 #include "base/messages.h"
 #include "labels/ulabel.h"
@@ -16,13 +18,23 @@ UTabSheet* TForm1::ActiveSheet() const { return dynamic_cast<UTabSheet*>(PageCon
 
 void TForm1::ShowJoystickState(bool answering) {
     if (!JoystickLabel) return;
+    // A switch that is not taken reaches the user's window: that comes first.
+    if (HasEventSwitch() && !switchesTaken_) {
+        const bool key = std::any_of(watched_.begin(), watched_.end(),
+                                     [](const SwitchSource& source) { return source.kind == SwitchSource::kKey; });
+        JoystickLabel->SetCaption(key ? SJIS_TEXT("スイッチキー停止") : SJIS_TEXT("スイッチ停止"));
+        JoystickLabel->SetColor(NormalColor);
+        return;
+    }
     JoystickLabel->SetCaption(answering ? SJIS_TEXT("ジョイスティック接続") : SJIS_TEXT("ジョイスティック未接続"));
     JoystickLabel->SetColor(answering ? LockedColor : NormalColor);
 }
 
 void TForm1::ScanTick() {
+    if (HasEventSwitch()) CheckSwitchHooks();
     JoystickInfo joystick;
     const bool answering = ReadJoystick(joystick);
+    joystickAnswered_ = answering;
     ShowJoystickState(answering);
     // Frozen in place until the joystick answers again, unless a key or a
     // mouse button is a switch.

@@ -43,9 +43,24 @@ void TForm1::StartSwitchInput() {
         watch(1, SwitchSource::kMouseButton, Switch2Mouse);
     }
     if (HasEventSwitch()) {
-        services.WatchSwitches(watched_, [this](const SwitchEvent& event) { OnSwitchEvent(event); });
+        switchesTaken_ = TakeSwitches();
+        if (!switchesTaken_) ShowJoystickState(joystickAnswered_);
     }
     if (latched) SampleTimer->SetEnabled(true);
+}
+
+bool TForm1::TakeSwitches() {
+    return services.WatchSwitches(watched_, [this](const SwitchEvent& event) { OnSwitchEvent(event); });
+}
+
+void TForm1::CheckSwitchHooks() {
+    switchesTaken_ = services.SwitchKeyHookWorks();
+    if (switchesTaken_) return;
+    // New hooks have seen nothing yet: a down that the old ones reported
+    // without its up must not hold a switch for ever.
+    const std::int64_t now = switches_[0].UsesTime() ? Clock() : 0;
+    for (const auto& [which, slot] : watchedSlot_) switches_[which].SetSource(slot, false, now);
+    TakeSwitches();
 }
 
 void TForm1::OnSwitchEvent(const SwitchEvent& event) {
@@ -61,10 +76,14 @@ void TForm1::SetSimulatedSecondSwitch(bool down) {
 }
 
 void TForm1::SampleSwitch() {
-    JoystickInfo joystick;
-    const std::uint32_t buttons = ReadJoystick(joystick) ? joystick.buttons : 0;
-    const std::int64_t now = Clock();
-    for (SwitchInput& input : switches_) input.SetJoystick(buttons, now);
+    // Asking an absent joystick can be slow: then only the tick asks.
+    if (joystickAnswered_) {
+        JoystickInfo joystick;
+        const std::uint32_t buttons = ReadJoystick(joystick) ? joystick.buttons : 0;
+        const std::int64_t now = Clock();
+        for (SwitchInput& input : switches_) input.SetJoystick(buttons, now);
+    }
+    // Still a look: a key or mouse button held for AcceptTime counts now.
     ActAtOnce();
 }
 

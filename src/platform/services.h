@@ -80,9 +80,12 @@ public:
     // Beep: returns when the tone has ended.
     virtual void Beep(std::uint32_t frequency, std::uint32_t durationMs) = 0;
 
-    // keybd_event with scan code 0, flags 0 (down) or kKeyEventKeyUp, extra 0.
+    // keybd_event with scan code 0, flags 0 (down) or kKeyEventKeyUp, and
+    // the program's own tag as extra information: the switch key's hook lets
+    // tagged keys pass, and only those.
     virtual void KeybdEvent(std::uint8_t virtualKey, std::uint32_t flags) = 0;
-    // mouse_event with one button flag and zero distances, wheel data and extra.
+    // mouse_event with one button flag, zero distances and wheel data, and
+    // the program's own tag as extra information.
     virtual void MouseEvent(std::uint32_t flags) = 0;
     // GetCursorPos: false when the position cannot be read.
     virtual bool GetCursorPos(ScreenPoint& position) = 0;
@@ -92,6 +95,8 @@ public:
     virtual std::intptr_t SendWindowMessage(WindowHandle window, unsigned message,
                                       std::uintptr_t wParam, std::intptr_t lParam) = 0;
     virtual WindowHandle GetForegroundWindow() = 0;
+    // SetForegroundWindow: gives the window the foreground and the keyboard.
+    virtual void SetForegroundWindow(WindowHandle window) = 0;
 
     // CreateProcessW with no application name, the command line as given, no
     // inheritance, flags 0, this program's environment and current directory,
@@ -113,12 +118,21 @@ public:
     virtual std::intptr_t ShellOpen(const std::string& file, const std::string& directory) = 0;
 
     // Takes the keys and mouse buttons of sources system-wide (low-level
-    // hooks) and reports their presses and releases to onEvent instead of to
-    // any window; input that this process synthesises passes untouched. Each
-    // call replaces the last; an empty list gives everything back. False when
-    // the system refuses a source (the others are still taken).
+    // hooks on a thread of their own) and reports their presses and releases
+    // to onEvent instead of to any window, on the thread that called this,
+    // from its message loop; an event's ageMs is how long before the report
+    // it happened. Input that this program synthesises (KeybdEvent,
+    // MouseEvent) passes untouched; input injected by any other program
+    // counts like the keyboard's and the mouse's. Each call replaces the
+    // last; an empty list gives everything back. False when the system
+    // refuses a hook (the sources of any other hook are still taken).
     virtual bool WatchSwitches(const std::vector<SwitchSource>& sources,
                                std::function<void(const SwitchEvent&)> onEvent) = 0;
+    // Whether the hooks of the watched sources still take them: false when
+    // nothing is watched, a hook is missing, its thread has ended, or a
+    // watched key or button went down for the system without the hook
+    // having taken it. Cheap enough for every tick.
+    virtual bool SwitchKeyHookWorks() = 0;
 };
 
 }  // namespace scankeys

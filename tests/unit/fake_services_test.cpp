@@ -63,6 +63,9 @@ const RecordCase kRecords[] = {
      },
      "getcursorpos", false},
     {"foreground", [](FakeServices& s) { s.GetForegroundWindow(); }, "getforeground", false},
+    {"set foreground", [](FakeServices& s) { s.SetForegroundWindow(0x2C); }, "setforeground 0x0000002C", true},
+    {"watch key", [](FakeServices& s) { s.WatchSwitches({{SwitchSource::kKey, 0x20}}, nullptr); }, "watchkey 0x20", true},
+    {"key hook check", [](FakeServices& s) { s.SwitchKeyHookWorks(); }, "switchkeyhook", false},
     {"wait for input idle", [](FakeServices& s) { s.WaitForInputIdle(0x108, 2000); }, "waitforinputidle 0x00000108 2000",
      false},
     {"enum windows", [](FakeServices& s) { s.EnumWindows([](WindowHandle) { return true; }); }, "enumwindows", false},
@@ -160,6 +163,34 @@ TEST(FakeServices, AnswersReadsAsScripted) {
     EXPECT_EQ(fake.WaitForInputIdle(0x104, 10), kWaitTimeout);
     EXPECT_EQ(fake.ShellOpen("x", ""), 2);
     EXPECT_EQ(fake.SendWindowMessage(100, 20, 3, -4), 119);
+}
+
+// A refused or dead hook, as tests script them; watching again makes a new hook.
+TEST(FakeServices, TheSwitchKeyHookIsRefusedOrDiesAsScripted) {
+    FakeServices fake;
+    std::vector<std::string> reports;
+    auto report = [&](const SwitchEvent& e) {
+        reports.push_back((e.down ? "down " : "up ") + std::to_string(e.ageMs));
+    };
+    const std::vector<SwitchSource> space{{SwitchSource::kKey, 0x20}};
+    EXPECT_FALSE(fake.SwitchKeyHookWorks());  // nothing watched
+    ASSERT_TRUE(fake.WatchSwitches(space, report));
+    EXPECT_TRUE(fake.SwitchKeyHookWorks());
+    fake.PressSwitchKey(true, 40);
+    fake.PressSwitchKey(false);
+    EXPECT_EQ(reports, (std::vector<std::string>{"down 40", "up 0"}));
+
+    fake.switchKeyHookDead = true;
+    EXPECT_FALSE(fake.SwitchKeyHookWorks());
+    ASSERT_TRUE(fake.WatchSwitches(space, report));
+    EXPECT_TRUE(fake.SwitchKeyHookWorks());
+
+    fake.switchKeyHookRefused = true;
+    EXPECT_FALSE(fake.WatchSwitches(space, report));
+    EXPECT_FALSE(fake.SwitchKeyHookWorks());
+    fake.PressSwitchKey(true);  // no hook: no report
+    EXPECT_EQ(reports.size(), 2u);
+    EXPECT_TRUE(fake.WatchSwitches({}, nullptr)) << "giving the key back is never refused";
 }
 
 TEST(FakeServices, WindowsAreEnumeratedFromASnapshotUntilStopped) {

@@ -389,6 +389,20 @@ TEST_F(ScanMethodsTest, AJoystickPressAtOnceIsSeenByTheTenMillisecondSample) {
     EXPECT_EQ(lines, (Names{"1000 tick gABC", "1240 switch iA", "2240 tick iB"}));
 }
 
+// Without a joystick the 10 ms sample asks it nothing, but still looks at
+// the switches: a key held for AcceptTime acts then, not at its release.
+TEST_F(ScanMethodsTest, AKeyHeldForAcceptTimeActsAtOnceWithoutAJoystick) {
+    services.joystickResult = 165;
+    StartWith("SwitchKey=32\r\nPressAtOnce=1\r\nAcceptTime=150\r\n");
+    Names reads;
+    services.onCall = [&](const FakeCall& call) {
+        if (!call.isAction && call.text.rfind("joystick", 0) == 0) reads.push_back(call.text);
+    };
+    EXPECT_EQ(Timed(Taps(1, {{1200, 1900}}), 2500), (Names{"1000 tick gABC", "1350 switch iA", "2350 tick iB"}));
+    EXPECT_EQ(reads, (Names{"joystick 0", "joystick 0"}));  // the ticks', no sample's
+    services.onCall = nullptr;
+}
+
 TEST_F(ScanMethodsTest, APressAtOnceObeysTheGuardsOfATick) {
     // A firing that fails: the error is shown as a tick's, and the press
     // is not taken again by the next tick.

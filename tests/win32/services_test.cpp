@@ -6,13 +6,16 @@
 
 #include "platform/win32/win32_services.h"
 #include "labels/synthesis.h"
+#include "platform/win32/com_apartment.h"
 
 #include <windows.h>
+#include <objbase.h>
 
 #include <algorithm>
 #include <functional>
 #include <ostream>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "case_name.h"
@@ -414,6 +417,21 @@ TEST(Win32Services, ReportsWhatCannotBeStartedOrOpened) {
     EXPECT_EQ(started.process, 0u);
     // ShellExecute's "file not found".
     EXPECT_EQ(services.ShellOpen("scankeys-no-such-file.txt", ""), 2);
+}
+
+// The user-interface thread's apartment, which the shell calls need.
+TEST(ComApartment, HoldsTheThreadInASingleThreadedApartmentWhileItLives) {
+    std::thread([] {
+        {
+            const ComApartment com;
+            EXPECT_TRUE(com.Entered());
+            // A single-threaded apartment cannot become a multithreaded one.
+            EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), RPC_E_CHANGED_MODE);
+        }
+        const HRESULT after = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        EXPECT_EQ(after, S_OK) << "the apartment was left";
+        if (SUCCEEDED(after)) CoUninitialize();
+    }).join();
 }
 
 }  // namespace

@@ -115,6 +115,11 @@ WindowHandle FakeServices::GetForegroundWindow() {
     return foreground;
 }
 
+void FakeServices::SetForegroundWindow(WindowHandle window) {
+    Record("setforeground " + Hex(window, 8), true);
+    foreground = window;
+}
+
 bool FakeServices::StartProcess(const std::string& commandLine, ProcessStart& started) {
     Record("createprocess " + commandLine, true);
     if (!createProcessSucceeds) return false;
@@ -174,16 +179,23 @@ bool FakeServices::WatchSwitches(const std::vector<SwitchSource>& sources,
     }
     if (sources.empty()) text += " 0x00";
     Record(std::move(text), true);
-    watched = sources;
+    const bool refused = !sources.empty() && switchKeyHookRefused;
+    watched = refused ? std::vector<SwitchSource>{} : sources;
     switchKey = 0;
-    for (const SwitchSource& source : sources) {
+    for (const SwitchSource& source : watched) {
         if (source.kind == SwitchSource::kKey) {
             switchKey = source.code;
             break;
         }
     }
-    onSwitchEvent_ = sources.empty() ? nullptr : std::move(onEvent);
-    return !refuseWatch;
+    onSwitchEvent_ = watched.empty() ? nullptr : std::move(onEvent);
+    switchKeyHookDead = false;
+    return !refused;
+}
+
+bool FakeServices::SwitchKeyHookWorks() {
+    Record("switchkeyhook", false);
+    return !watched.empty() && !switchKeyHookDead;
 }
 
 bool FakeServices::PressSource(const SwitchSource& source, bool down, std::int64_t ageMs) {

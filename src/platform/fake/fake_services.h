@@ -67,6 +67,7 @@ public:
     std::intptr_t SendWindowMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
                               std::intptr_t lParam) override;
     WindowHandle GetForegroundWindow() override;
+    void SetForegroundWindow(WindowHandle window) override;
     bool StartProcess(const std::string& commandLine, ProcessStart& started) override;
     std::uint32_t WaitForInputIdle(KernelHandle process, std::uint32_t timeoutMs) override;
     void CloseHandle(KernelHandle handle) override;
@@ -78,15 +79,21 @@ public:
     // mouse button), or "watchkey 0x00" when everything is given back.
     bool WatchSwitches(const std::vector<SwitchSource>& sources,
                        std::function<void(const SwitchEvent&)> onEvent) override;
+    bool SwitchKeyHookWorks() override;
 
     // A watched source as the user would press or release it, reported
-    // ageMs late; false when nothing watches it.
+    // ageMs after it moved; false when no hook takes it.
     bool PressSource(const SwitchSource& source, bool down, std::int64_t ageMs = 0);
-    // The first watched key, as the user would press or release it.
-    void PressSwitchKey(bool down) { PressSource({SwitchSource::kKey, switchKey}, down); }
+    // The first watched key, likewise.
+    void PressSwitchKey(bool down, std::int64_t ageMs = 0) {
+        PressSource({SwitchSource::kKey, switchKey}, down, ageMs);
+    }
     std::uint8_t switchKey = 0;  // the first watched key, or 0
-    std::vector<SwitchSource> watched;
-    bool refuseWatch = false;  // WatchSwitches reports a refused source
+    std::vector<SwitchSource> watched;  // what the hooks take
+    bool switchKeyHookRefused = false;  // WatchSwitches gets no hooks: nothing is taken
+    // The hooks there are have stopped taking their sources; watching again
+    // makes new ones.
+    bool switchKeyHookDead = false;
 
 private:
     void Record(std::string text, bool isAction);

@@ -7,6 +7,7 @@
 #include <exception>
 #include <vector>
 
+#include "platform/win32/hook_thread.h"
 #include "platform/win32/wide_text.h"
 
 namespace scankeys {
@@ -70,10 +71,10 @@ unsigned Win32Services::JoyGetPosEx(unsigned joystickId, JoystickInfo& info) {
 void Win32Services::Beep(std::uint32_t frequency, std::uint32_t durationMs) { ::Beep(frequency, durationMs); }
 
 void Win32Services::KeybdEvent(std::uint8_t virtualKey, std::uint32_t flags) {
-    ::keybd_event(virtualKey, 0, flags, 0);
+    ::keybd_event(virtualKey, 0, flags, kOwnInputTag);
 }
 
-void Win32Services::MouseEvent(std::uint32_t flags) { ::mouse_event(flags, 0, 0, 0, 0); }
+void Win32Services::MouseEvent(std::uint32_t flags) { ::mouse_event(flags, 0, 0, 0, kOwnInputTag); }
 
 bool Win32Services::GetCursorPos(ScreenPoint& position) {
     POINT point{};
@@ -90,6 +91,8 @@ std::intptr_t Win32Services::SendWindowMessage(WindowHandle window, unsigned mes
 }
 
 WindowHandle Win32Services::GetForegroundWindow() { return FromWindow(::GetForegroundWindow()); }
+
+void Win32Services::SetForegroundWindow(WindowHandle window) { ::SetForegroundWindow(ToWindow(window)); }
 
 bool Win32Services::StartProcess(const std::string& commandLine, ProcessStart& started) {
     // CreateProcessW may write into the command line, so it gets its own copy.
@@ -143,59 +146,37 @@ void OwnedHandle::Reset(KernelHandle handle) noexcept {
     handle_ = Normalise(handle);
 }
 
-namespace {
+Win32Services::Win32Services() = default;
 
-// The switch keys of the process, for the hook procedure, which the system
-// calls on this thread while it waits for messages.
-struct SwitchKeyHook {
-    HHOOK hook = nullptr;
-    std::vector<std::pair<std::uint8_t, std::size_t>> keys;  // a key, its index among the sources
-    std::function<void(const SwitchEvent&)> onEvent;
-} switchKeyHook;
-
-LRESULT CALLBACK SwitchKeyProcedure(int code, WPARAM message, LPARAM lParam) {
-    const auto& key = *reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
-    if (code != HC_ACTION || (key.flags & LLKHF_INJECTED)) return CallNextHookEx(nullptr, code, message, lParam);
-    for (const auto& [virtualKey, source] : switchKeyHook.keys) {
-        if (key.vkCode != virtualKey) continue;
-        const SwitchEvent event{source, message == WM_KEYDOWN || message == WM_SYSKEYDOWN, 0};
-        // A copy: the report may watch other keys, which replaces the hook's state.
-        const auto report = switchKeyHook.onEvent;
-        if (report) {
-            try {
-                report(event);
-            } catch (...) {
-                // Nothing may cross the system's call; the key is still taken.
-            }
-        }
-        return 1;  // the focused window never sees the switch
-    }
-    return CallNextHookEx(nullptr, code, message, lParam);
-}
-
-}  // namespace
+Win32Services::~Win32Services() = default;
 
 bool Win32Services::WatchSwitches(const std::vector<SwitchSource>& sources,
                                   std::function<void(const SwitchEvent&)> onEvent) {
-    if (switchKeyHook.hook) UnhookWindowsHookEx(switchKeyHook.hook);
-    switchKeyHook = {};
+    std::vector<std::uint8_t> keys;
+    keySource_.assign(256, 0);
     bool everySource = true;
     for (std::size_t i = 0; i < sources.size(); ++i) {
         if (sources[i].kind == SwitchSource::kKey) {
-            switchKeyHook.keys.emplace_back(sources[i].code, i);
+            keys.push_back(sources[i].code);
+            keySource_[sources[i].code] = i;
         } else {
             everySource = false;  // no low-level mouse hook on this platform
         }
     }
-    if (switchKeyHook.keys.empty()) return everySource;
-    switchKeyHook.onEvent = std::move(onEvent);
-    switchKeyHook.hook = SetWindowsHookExW(WH_KEYBOARD_LL, SwitchKeyProcedure, GetModuleHandleW(nullptr), 0);
-    return switchKeyHook.hook != nullptr && everySource;
+    onSwitchEvent_ = keys.empty() ? nullptr : std::move(onEvent);
+    if (keys.empty()) {
+        hooks_.reset();
+        return everySource;
+    }
+    if (!hooks_) {
+        hooks_ = std::make_unique<HookThread>([this](const HookThread::KeyEvent& event) {
+            // A copy: the report may watch again, which replaces it.
+            if (const auto report = onSwitchEvent_) report({keySource_[event.key], event.down, event.ageMs});
+        });
+    }
+    return hooks_->Watch(keys) && everySource;
 }
 
-Win32Services::~Win32Services() {
-    if (switchKeyHook.hook) UnhookWindowsHookEx(switchKeyHook.hook);
-    switchKeyHook = {};
-}
+bool Win32Services::SwitchKeyHookWorks() { return hooks_ && hooks_->Working(); }
 
 }  // namespace scankeys

@@ -1,12 +1,17 @@
 #pragma once
 // The real operating system behind the Services interface: each method is
-// the one Win32 call its comment in services.h names, nothing more.
+// the one Win32 call its comment in services.h names, nothing more. Each
+// object owns its own switch key hook and the thread it runs on; make it,
+// and watch a key, on the thread that runs the message loop.
 
+#include <memory>
 #include <utility>
 
 #include "platform/services.h"
 
 namespace scankeys {
+
+class HookThread;
 
 class Win32Services final : public Services {
 public:
@@ -22,6 +27,7 @@ public:
     std::intptr_t SendWindowMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
                               std::intptr_t lParam) override;
     WindowHandle GetForegroundWindow() override;
+    void SetForegroundWindow(WindowHandle window) override;
     bool StartProcess(const std::string& commandLine, ProcessStart& started) override;
     std::uint32_t WaitForInputIdle(KernelHandle process, std::uint32_t timeoutMs) override;
     void CloseHandle(KernelHandle handle) override;
@@ -33,7 +39,17 @@ public:
     // not taken on this platform.
     bool WatchSwitches(const std::vector<SwitchSource>& sources,
                        std::function<void(const SwitchEvent&)> onEvent) override;
+    bool SwitchKeyHookWorks() override;
+
+    Win32Services();
     ~Win32Services() override;
+    Win32Services(const Win32Services&) = delete;
+    Win32Services& operator=(const Win32Services&) = delete;
+
+private:
+    std::unique_ptr<HookThread> hooks_;  // made on the first watch
+    std::function<void(const SwitchEvent&)> onSwitchEvent_;
+    std::vector<std::size_t> keySource_;  // per key code, its index among the sources
 };
 
 // Owns one kernel handle and closes it when it goes. Both 0 and the all-ones
