@@ -155,10 +155,10 @@ TEST_F(Win32ServicesInput, ShiftAArrivesAsFourKeyMessagesInOrder) {
 }
 
 TEST_F(Win32ServicesInput, WatchedSwitchKeysLetThePanelsOwnKeysPass) {
-    // A mouse button is refused on this platform; the keys are taken all the same.
+    // Keys and mouse buttons together; then keys alone.
     std::vector<SwitchEvent> reported;
     auto report = [&](const SwitchEvent& e) { reported.push_back(e); };
-    EXPECT_FALSE(services.WatchSwitches({{SwitchSource::kKey, 'B'}, {SwitchSource::kMouseButton, 3}}, report));
+    EXPECT_TRUE(services.WatchSwitches({{SwitchSource::kKey, 'B'}, {SwitchSource::kMouseButton, 3}}, report));
     EXPECT_TRUE(services.WatchSwitches({{SwitchSource::kKey, 'A'}, {SwitchSource::kKey, 'B'}}, report));
     // What the panel types carries the injected flag and reaches the window.
     services.KeybdEvent('B', 0);

@@ -152,29 +152,18 @@ Win32Services::~Win32Services() = default;
 
 bool Win32Services::WatchSwitches(const std::vector<SwitchSource>& sources,
                                   std::function<void(const SwitchEvent&)> onEvent) {
-    std::vector<std::uint8_t> keys;
-    keySource_.assign(256, 0);
-    bool everySource = true;
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-        if (sources[i].kind == SwitchSource::kKey) {
-            keys.push_back(sources[i].code);
-            keySource_[sources[i].code] = i;
-        } else {
-            everySource = false;  // no low-level mouse hook on this platform
-        }
-    }
-    onSwitchEvent_ = keys.empty() ? nullptr : std::move(onEvent);
-    if (keys.empty()) {
+    onSwitchEvent_ = sources.empty() ? nullptr : std::move(onEvent);
+    if (sources.empty()) {
         hooks_.reset();
-        return everySource;
+        return true;
     }
     if (!hooks_) {
-        hooks_ = std::make_unique<HookThread>([this](const HookThread::KeyEvent& event) {
+        hooks_ = std::make_unique<HookThread>([this](const HookThread::Event& event) {
             // A copy: the report may watch again, which replaces it.
-            if (const auto report = onSwitchEvent_) report({keySource_[event.key], event.down, event.ageMs});
+            if (const auto report = onSwitchEvent_) report({event.source, event.down, event.ageMs});
         });
     }
-    return hooks_->Watch(keys) && everySource;
+    return hooks_->Watch(sources);
 }
 
 bool Win32Services::SwitchKeyHookWorks() { return hooks_ && hooks_->Working(); }

@@ -1,8 +1,8 @@
 #pragma once
 // The real operating system behind the Services interface: each method is
 // the one Win32 call its comment in services.h names, nothing more. Each
-// object owns its own switch key hook and the thread it runs on; make it,
-// and watch a key, on the thread that runs the message loop.
+// object owns its own switch hooks and the thread they run on; make it, and
+// watch the switches, on the thread that runs the message loop.
 
 #include <memory>
 #include <utility>
@@ -35,8 +35,6 @@ public:
     std::uint32_t GetWindowProcessId(WindowHandle window) override;
     bool IsWindowVisible(WindowHandle window) override;
     std::intptr_t ShellOpen(const std::string& file, const std::string& directory) override;
-    // Keys only: a mouse button is refused, since the low-level mouse hook is
-    // not taken on this platform.
     bool WatchSwitches(const std::vector<SwitchSource>& sources,
                        std::function<void(const SwitchEvent&)> onEvent) override;
     bool SwitchKeyHookWorks() override;
@@ -49,7 +47,6 @@ public:
 private:
     std::unique_ptr<HookThread> hooks_;  // made on the first watch
     std::function<void(const SwitchEvent&)> onSwitchEvent_;
-    std::vector<std::size_t> keySource_;  // per key code, its index among the sources
 };
 
 // Owns one kernel handle and closes it when it goes. Both 0 and the all-ones
