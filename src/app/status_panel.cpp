@@ -7,7 +7,7 @@ namespace scankeys {
 
 bool TForm1::JoystickConnected() {
     JoystickInfo joystick;
-    return services.JoyGetPos(0, joystick) == kJoyErrNoError;
+    return ReadJoystick(joystick);
 }
 
 void TForm1::BuildStatusPanel() {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ public:
     ui::Color HiColor = 0;
     ui::Color NormalColor = 0;
     WindowHandle LaunchedWindow = 0;
+    // "RepeatFire" of section "def", 0 or 1: whether a chosen label of this
+    // sheet fires again on every press; absent, the setting decides.
+    std::optional<bool> RepeatFire;
 };
 
 // How many failure labels beyond the file's own records a label_num may ask

@@ -69,10 +69,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     SetForegroundWindow(window);
     SetFocus(window);
 
-    scankeys::HookThread hook([](const scankeys::HookThread::KeyEvent& event) {
+    scankeys::HookThread hook([](const scankeys::HookThread::Event& event) {
         Log("report %s %lu", event.down ? "down" : "up", static_cast<unsigned long>(event.ageMs));
     });
-    if (!hook.Watch({VK_SPACE})) {
+    if (!hook.Watch({{scankeys::SwitchSource::kKey, VK_SPACE}})) {
         Log("refused");
         return 1;
     }

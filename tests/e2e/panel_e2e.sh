@@ -3,7 +3,8 @@
 #   panel_setup SCANKEYS_EXE KEYLOG_EXE   a work folder with an application
 #                                         folder ($app) holding scankeys.exe
 #   write_file PATH LINE...               a file of CRLF lines
-#   start_keylog                          the focused window keys are typed into
+#   start_keylog [--realtime]             the focused window keys are typed into
+#                                         (--realtime: its times on the wall clock, in µs)
 #   start_panel                           scankeys.exe, once its window shows
 #   tap | wait_until | has_line | ...     see below
 # Everything started is ended and the work folder removed at exit.
@@ -94,7 +95,7 @@ write_file() {
 }
 
 start_keylog() {
-  wine "$keylog_exe" "$log_windows" >"$work/keylog.out" 2>&1 &
+  wine "$keylog_exe" "$log_windows" "$@" >"$work/keylog.out" 2>&1 &
   pids+=($!)
   wait_until 30 has_line ' ready$' || fail "keylog.exe did not start"
   keylog_window=$(xdotool search --sync --limit 1 --name '^keylog$') || fail "no X window for keylog"

@@ -52,6 +52,42 @@ TEST(SwitchLatch, KeepsTapsBetweenTicks) {
     }
 }
 
+TEST(SwitchLatch, IgnoresAPressTooSoonAfterTheLastOne) {
+    // IgnoreRepeat 300: each step sets the switch or takes a tick ('t').
+    const struct {
+        const char* what;
+        int acceptMs;
+        std::vector<std::tuple<char, int>> steps;
+        std::vector<std::pair<bool, bool>> ticks;
+    } cases[] = {
+        {"a bounce after a press is held, but no press", 0,
+         {{'d', 100}, {'u', 150}, {'d', 200}, {'t', 1000}, {'u', 1100}, {'t', 2000}},
+         {{true, true}, {false, false}}},
+        {"a bounce across a tick", 0, {{'d', 950}, {'t', 1000}, {'u', 1010}, {'d', 1100}, {'t', 2000}},
+         {{true, true}, {true, false}}},
+        {"long enough after", 0, {{'d', 100}, {'u', 150}, {'d', 400}, {'u', 450}, {'t', 1000}, {'d', 1200}, {'t', 2000}},
+         {{true, true}, {true, true}}},
+        {"measured between the moments presses count", 100,
+         {{'d', 100}, {'u', 350}, {'t', 400}, {'d', 450}, {'u', 560}, {'t', 1000}},
+         {{true, true}, {true, true}}},
+    };
+    for (const auto& c : cases) {
+        SwitchLatch latch;
+        latch.SetAcceptTime(c.acceptMs);
+        latch.SetIgnoreTime(300);
+        std::vector<std::pair<bool, bool>> ticks;
+        for (const auto& [kind, time] : c.steps) {
+            if (kind == 't') {
+                const auto r = latch.TakeForTick(time);
+                ticks.emplace_back(r.down, r.press);
+            } else {
+                latch.Set(kind == 'd', time);
+            }
+        }
+        EXPECT_EQ(ticks, c.ticks) << c.what;
+    }
+}
+
 class SwitchKeyTest : public testing::ProgramFixture {
 protected:
     void StartWithKeySwitch(const std::string& more = "") {
@@ -175,6 +211,46 @@ TEST_F(SwitchKeyTest, ARefusedHookIsAskedForAgainOnEveryTickAndShown) {
     services.PressSwitchKey(true);
     Tick(0);
     EXPECT_EQ(form->ScanMode, ScanItems);
+}
+
+// Every key and mouse button among the switches is checked, the second
+// switch's too; a dead hook lets go of every down it reported, and the
+// indicator says "switch key" only when a key is among the switches.
+TEST_F(SwitchKeyTest, EveryWatchedSourceIsCheckedAndTheIndicatorNamesWhatStopped) {
+    const struct {
+        const char* settings;
+        SwitchSource enters;  // the source whose press enters a group
+        const char* stopped;
+        const char* watched;
+    } cases[] = {
+        {"SwitchMouse=3\r\n", {SwitchSource::kMouseButton, 3}, "スイッチ停止", "watchkey mouse 3"},
+        {"ScanMethod=1\r\nSwitchMouse=3\r\nSwitch2Key=13\r\n", {SwitchSource::kKey, 13}, "スイッチキー停止",
+         "watchkey mouse 3 0x0D"},
+    };
+    for (const auto& c : cases) {
+        WriteSheet("k.ini", "k", {"A,1,0,0,9,9,0,1,0x41"});
+        WriteSettings({"k.ini"}, c.settings);
+        Start();
+        auto caption = [&] { return Cp932ToUtf8(form->JoystickLabel->Caption()); };
+        Tick(0);
+        EXPECT_EQ(caption(), "ジョイスティック接続") << c.settings;
+        EXPECT_TRUE(services.PressSource(c.enters, true));  // seen by the old hook, its up never
+        services.switchKeyHookDead = true;
+        services.Clear();
+        Tick(0);
+        EXPECT_EQ(caption(), c.stopped) << c.settings;
+        EXPECT_EQ(form->JoystickLabel->GetColor(), form->NormalColor);
+        EXPECT_EQ(services.Actions(), Names{c.watched}) << c.settings;  // every source, put back at once
+        Tick(0);
+        EXPECT_EQ(caption(), "ジョイスティック接続") << c.settings;
+        // The down the old hook reported does not hold the switch: a press
+        // on the new hook enters a group.
+        ASSERT_EQ(form->ScanMode, ScanGroups) << c.settings;
+        EXPECT_TRUE(services.PressSource(c.enters, true));
+        Tick(0);
+        EXPECT_EQ(form->ScanMode, ScanItems) << c.settings;
+        form.reset();
+    }
 }
 
 // Polling an absent joystick is slow on some systems: between ticks it is

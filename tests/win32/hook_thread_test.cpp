@@ -35,6 +35,23 @@ void Inject(BYTE key, bool down) { keybd_event(key, 0, down ? 0 : KEYEVENTF_KEYU
 // "down 0x51" and "up 0x51".
 class KeyWindow {
 public:
+    // A mouse button message as "button down 3" (1 left, 2 right, 3 middle,
+    // 4 and 5 the side buttons); null for any other message.
+    static const char* ButtonMessage(UINT message, WPARAM wParam) {
+        const bool x2 = HIWORD(wParam) == XBUTTON2;
+        switch (message) {
+            case WM_LBUTTONDOWN: return "button down 1";
+            case WM_LBUTTONUP: return "button up 1";
+            case WM_RBUTTONDOWN: return "button down 2";
+            case WM_RBUTTONUP: return "button up 2";
+            case WM_MBUTTONDOWN: return "button down 3";
+            case WM_MBUTTONUP: return "button up 3";
+            case WM_XBUTTONDOWN: return x2 ? "button down 5" : "button down 4";
+            case WM_XBUTTONUP: return x2 ? "button up 5" : "button up 4";
+            default: return nullptr;
+        }
+    }
+
     KeyWindow() {
         static const ATOM windowClass = [] {
             WNDCLASSW c{};
@@ -57,6 +74,14 @@ public:
     KeyWindow& operator=(const KeyWindow&) = delete;
 
     bool Focused() const { return focused_; }
+    // Puts the cursor in the middle of the window, for clicks to land there.
+    bool PointAtIt() const {
+        RECT client;
+        if (!GetClientRect(handle_, &client)) return false;
+        POINT middle{client.right / 2, client.bottom / 2};
+        return ClientToScreen(handle_, &middle) && SetCursorPos(middle.x, middle.y) &&
+               WindowFromPoint(middle) == handle_;
+    }
     std::vector<std::string> keys;
 
 private:
@@ -71,6 +96,12 @@ private:
             wsprintfA(text, "%s 0x%02X", message == WM_KEYDOWN ? "down" : "up", static_cast<unsigned>(wParam));
             self->keys.push_back(text);
             return 0;
+        }
+        if (self) {
+            if (const char* button = ButtonMessage(message, wParam)) {
+                self->keys.push_back(button);
+                return message == WM_XBUTTONDOWN || message == WM_XBUTTONUP ? TRUE : 0;
+            }
         }
         return DefWindowProcW(window, message, wParam, lParam);
     }
@@ -100,7 +131,9 @@ protected:
     void SetUp() override { ASSERT_TRUE(window.Focused()) << "the test window never got the focus"; }
     // Watches the key on the services given, reporting here.
     bool Watch(Win32Services& on, BYTE key) {
-        return on.WatchSwitchKey(key, [this, key](bool down, std::uint32_t ageMs) { reports.Add(key, down, ageMs); });
+        return on.WatchSwitches({{SwitchSource::kKey, key}}, [this, key](const SwitchEvent& e) {
+            reports.Add(key, e.down, static_cast<std::uint32_t>(e.ageMs));
+        });
     }
     // Waits until the window and the hook together have seen `count` events.
     void Await(std::size_t count) {
@@ -176,9 +209,9 @@ TEST_F(SwitchKeyHook, EachServicesObjectOwnsItsHook) {
     EXPECT_TRUE(services.SwitchKeyHookWorks());
 }
 
-TEST_F(SwitchKeyHook, KeyZeroGivesTheKeyBack) {
+TEST_F(SwitchKeyHook, NoSourcesGiveTheKeyBack) {
     ASSERT_TRUE(Watch(services, kSwitch));
-    ASSERT_TRUE(services.WatchSwitchKey(0, nullptr));
+    ASSERT_TRUE(services.WatchSwitches({}, nullptr));
     EXPECT_FALSE(services.SwitchKeyHookWorks());
     Inject(kSwitch, true);
     Inject(kSwitch, false);
@@ -189,15 +222,16 @@ TEST_F(SwitchKeyHook, KeyZeroGivesTheKeyBack) {
 
 class HookHealth : public SwitchKeyHook {
 protected:
-    HookThread hook{[this](const HookThread::KeyEvent& e) { reports.Add(e.key, e.down, e.ageMs); }};
+    const std::vector<SwitchSource> sources{{SwitchSource::kKey, kSwitch}};
+    HookThread hook{[this](const HookThread::Event& e) { reports.Add(sources.at(e.source).code, e.down, e.ageMs); }};
 };
 
 TEST_F(HookHealth, AHookThreadThatEndedIsSeenAndReplaced) {
-    ASSERT_TRUE(hook.Watch({kSwitch}));
+    ASSERT_TRUE(hook.Watch(sources));
     EXPECT_TRUE(hook.Working());
     ASSERT_TRUE(PostThreadMessageW(hook.ThreadId(), WM_QUIT, 0, 0));
     EXPECT_TRUE(PumpUntil([&] { return !hook.Working(); }, kPatienceMs));
-    ASSERT_TRUE(hook.Watch({kSwitch}));
+    ASSERT_TRUE(hook.Watch(sources));
     EXPECT_TRUE(hook.Working());
     Inject(kSwitch, true);
     Inject(kSwitch, false);
@@ -213,7 +247,7 @@ TEST_F(HookHealth, AHookThreadThatEndedIsSeenAndReplaced) {
 // and leaves the window the up of the down it saw.
 TEST_F(HookHealth, AKeyThatGotPastTheHookIsSeen) {
     for (const bool released : {false, true}) {
-        ASSERT_TRUE(hook.Watch({kSwitch}));
+        ASSERT_TRUE(hook.Watch(sources));
         ASSERT_TRUE(hook.Working());
         window.keys.clear();
         reports.seen.clear();
@@ -226,7 +260,7 @@ TEST_F(HookHealth, AKeyThatGotPastTheHookIsSeen) {
         EXPECT_EQ(window.keys, released ? (Names{"down 0x51", "up 0x51"}) : Names{"down 0x51"});
         EXPECT_FALSE(hook.Working()) << (released ? "pressed since the last look" : "down now");
 
-        ASSERT_TRUE(hook.Watch({kSwitch}));  // the held thread is left to end when it can
+        ASSERT_TRUE(hook.Watch(sources));  // the held thread is left to end when it can
         ResumeThread(thread);
         CloseHandle(thread);
         EXPECT_TRUE(hook.Working());
@@ -238,6 +272,150 @@ TEST_F(HookHealth, AKeyThatGotPastTheHookIsSeen) {
         EXPECT_EQ(reports.seen, (Names{"down 0x51", "up 0x51"})) << "released " << released;
         EXPECT_TRUE(hook.Working());
     }
+}
+
+// Another program's click, as a switch interface's utility would inject it:
+// mouse button 1 to 5, without the program's tag.
+void Click(int button, bool down) {
+    static const DWORD downFlags[] = {0, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_MIDDLEDOWN,
+                                      MOUSEEVENTF_XDOWN, MOUSEEVENTF_XDOWN};
+    static const DWORD upFlags[] = {0, MOUSEEVENTF_LEFTUP, MOUSEEVENTF_RIGHTUP, MOUSEEVENTF_MIDDLEUP,
+                                    MOUSEEVENTF_XUP, MOUSEEVENTF_XUP};
+    const DWORD data = button == 4 ? XBUTTON1 : button == 5 ? XBUTTON2 : 0;
+    mouse_event(down ? downFlags[button] : upFlags[button], 0, 0, data, 0);
+}
+
+// The switches of the sources below, reported as "down 1" (the source's
+// index in the list), and the window's messages, keys and buttons alike.
+class MouseSwitchHook : public SwitchKeyHook {
+protected:
+    void SetUp() override {
+        SwitchKeyHook::SetUp();
+        ASSERT_TRUE(window.PointAtIt()) << "the cursor is not over the test window";
+    }
+    bool WatchSources(Win32Services& on, const std::vector<SwitchSource>& sources) {
+        return on.WatchSwitches(sources, [this](const SwitchEvent& e) {
+            seen.push_back((e.down ? "down " : "up ") + std::to_string(e.source));
+            ages.push_back(e.ageMs);
+        });
+    }
+    void AwaitAll(std::size_t count) {
+        EXPECT_TRUE(PumpUntil([&] { return window.keys.size() + seen.size() >= count; }, kPatienceMs))
+            << "only " << window.keys.size() + seen.size() << " of " << count << " events arrived";
+        Drain();
+    }
+    Names seen;
+    std::vector<std::int64_t> ages;
+};
+
+TEST_F(MouseSwitchHook, EachButtonIsTakenAndReportedAsItsSource) {
+    for (int button = 1; button <= 5; ++button) {
+        window.keys.clear();
+        seen.clear();
+        ASSERT_TRUE(WatchSources(services, {{SwitchSource::kKey, kSwitch}, {SwitchSource::kMouseButton,
+                                                                          static_cast<std::uint8_t>(button)}}))
+            << button;
+        Click(button, true);
+        Click(button, false);
+        Inject(kSwitch, true);
+        Inject(kSwitch, false);
+        AwaitAll(4);
+        EXPECT_EQ(seen, (Names{"down 1", "up 1", "down 0", "up 0"})) << "button " << button;
+        EXPECT_TRUE(window.keys.empty()) << "button " << button << " reached the window: " << window.keys[0];
+        // Another button passes as it is.
+        const int other = button == 1 ? 3 : 1;
+        Click(other, true);
+        Click(other, false);
+        AwaitAll(6);
+        EXPECT_EQ(window.keys, (Names{"button down " + std::to_string(other), "button up " + std::to_string(other)}))
+            << "button " << button;
+        EXPECT_TRUE(services.SwitchKeyHookWorks()) << "button " << button;
+    }
+}
+
+// The report says how long ago the button moved: this thread may be busy.
+TEST_F(MouseSwitchHook, AReportHandledLateSaysHowOldItIs) {
+    ASSERT_TRUE(WatchSources(services, {{SwitchSource::kMouseButton, 2}}));
+    Click(2, true);
+    Sleep(400);  // this thread is busy: the hook's thread is not
+    AwaitAll(1);
+    ASSERT_EQ(seen, Names{"down 0"});
+    EXPECT_GE(ages[0], 380);
+    EXPECT_LT(ages[0], 2000);
+    Click(2, false);
+    AwaitAll(2);
+    EXPECT_LT(ages[1], 200);
+}
+
+// The panel's own clicks pass (a Mouse label clicking the switch's button),
+// also while the switch is down; and while the panel holds the button down
+// itself (a drag), the switch pressed is still the switch.
+TEST_F(MouseSwitchHook, ThePanelsOwnClicksPassAndADragLeavesTheSwitchWorking) {
+    ASSERT_TRUE(WatchSources(services, {{SwitchSource::kMouseButton, 1}}));
+    services.MouseEvent(kMouseLeftDown);
+    services.MouseEvent(kMouseLeftUp);
+    AwaitAll(2);
+    EXPECT_EQ(window.keys, (Names{"button down 1", "button up 1"}));
+    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(services.SwitchKeyHookWorks());
+    EXPECT_TRUE(services.SwitchKeyHookWorks()) << "a second look, after the pressed-since bit";
+
+    services.MouseEvent(kMouseLeftDown);  // the drag begins
+    AwaitAll(3);
+    Click(1, true);  // the user's switch, meanwhile
+    Click(1, false);
+    AwaitAll(5);
+    EXPECT_EQ(seen, (Names{"down 0", "up 0"}));
+    EXPECT_TRUE(services.SwitchKeyHookWorks()) << "the button the panel holds is no fault of the hook";
+    services.MouseEvent(kMouseLeftUp);  // the drag ends where the panel says
+    AwaitAll(6);
+    EXPECT_EQ(window.keys, (Names{"button down 1", "button up 1", "button down 1", "button up 1"}));
+    EXPECT_TRUE(services.SwitchKeyHookWorks());
+}
+
+// While the system cannot reach the hook (its thread held), a click gets
+// past it after the system's time-out; the check sees it, and a new hook
+// takes the button again.
+TEST_F(MouseSwitchHook, AClickThatGotPastTheHookIsSeen) {
+    const std::vector<SwitchSource> middle{{SwitchSource::kMouseButton, 3}};
+    HookThread hook{[this](const HookThread::Event& e) {
+        seen.push_back((e.down ? "down " : "up ") + std::to_string(e.source));
+    }};
+    ASSERT_TRUE(hook.Watch(middle));
+    ASSERT_TRUE(hook.Working());
+    HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, hook.ThreadId());
+    ASSERT_NE(thread, nullptr);
+    ASSERT_NE(SuspendThread(thread), static_cast<DWORD>(-1));
+    Click(3, true);  // returns once the system has given up on the hook
+    Click(3, false);
+    AwaitAll(2);
+    EXPECT_EQ(window.keys, (Names{"button down 3", "button up 3"}));
+    EXPECT_FALSE(hook.Working());
+
+    ASSERT_TRUE(hook.Watch(middle));
+    ResumeThread(thread);
+    CloseHandle(thread);
+    EXPECT_TRUE(hook.Working());
+    Click(3, true);
+    Click(3, false);
+    AwaitAll(4);
+    EXPECT_EQ(seen, (Names{"down 0", "up 0"}));
+    EXPECT_EQ(window.keys.size(), 2u);
+    EXPECT_TRUE(hook.Working());
+}
+
+// A report of hooks since replaced by others names a source of the old list:
+// it is dropped, not given to whatever that index now is.
+TEST_F(MouseSwitchHook, AStaleReportIsDropped) {
+    ASSERT_TRUE(WatchSources(services, {{SwitchSource::kMouseButton, 3}}));
+    Click(3, true);  // posted, not yet handled: nothing pumps here
+    Sleep(200);
+    ASSERT_TRUE(WatchSources(services, {{SwitchSource::kKey, kSwitch}}));
+    Click(3, false);  // passes now: the button is no switch
+    AwaitAll(1);
+    Drain();
+    EXPECT_TRUE(seen.empty()) << seen[0];
+    EXPECT_EQ(window.keys, Names{"button up 3"});
 }
 
 }  // namespace

@@ -154,6 +154,33 @@ TEST_F(Win32ServicesInput, ShiftAArrivesAsFourKeyMessagesInOrder) {
     EXPECT_EQ(window.events, expected);
 }
 
+TEST_F(Win32ServicesInput, WatchedSwitchKeysLetThePanelsOwnKeysPass) {
+    // Keys and mouse buttons together; then keys alone.
+    std::vector<SwitchEvent> reported;
+    auto report = [&](const SwitchEvent& e) { reported.push_back(e); };
+    EXPECT_TRUE(services.WatchSwitches({{SwitchSource::kKey, 'B'}, {SwitchSource::kMouseButton, 3}}, report));
+    EXPECT_TRUE(services.WatchSwitches({{SwitchSource::kKey, 'A'}, {SwitchSource::kKey, 'B'}}, report));
+    // What the panel types carries the injected flag and reaches the window.
+    services.KeybdEvent('B', 0);
+    services.KeybdEvent('B', kKeyEventKeyUp);
+    AwaitEvents(2);
+    EXPECT_EQ(window.events, (std::vector<Event>{{WM_KEYDOWN, 'B'}, {WM_KEYUP, 'B'}}));
+    EXPECT_TRUE(reported.empty());
+    EXPECT_TRUE(services.WatchSwitches({}, nullptr));
+}
+
+TEST(Win32Services, AJoystickThatIsNotThereAnswersNeitherRead) {
+    // No joystick can be attached here: every identifier, either call.
+    Win32Services services;
+    for (unsigned id : {0u, 3u, 15u}) {
+        JoystickInfo info;
+        info.buttons = 0xABCD;
+        EXPECT_NE(services.JoyGetPos(id, info), kJoyErrNoError) << id;
+        EXPECT_NE(services.JoyGetPosEx(id, info), kJoyErrNoError) << id;
+        EXPECT_EQ(info.buttons, 0xABCDu) << id;  // untouched
+    }
+}
+
 TEST_F(Win32ServicesInput, LeftClickLandsWhereTheCursorWasPut) {
     RECT client;
     GetClientRect(window.Handle(), &client);

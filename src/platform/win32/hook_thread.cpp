@@ -6,24 +6,40 @@
 namespace scankeys {
 
 struct HookThread::Shared {
-    HWND target = nullptr;         // the window events are posted to
-    std::array<bool, 256> watched{};  // written before the thread starts
-    HANDLE ready = nullptr;        // set once the hook is in or was refused
-    std::atomic<bool> installed{false};
+    // One watched key or button, as the hook procedures see it.
+    struct Tracked {
+        // The system saw it go down because a hook let the down pass (the
+        // program's own, or one held since before the hook), so whoever
+        // sees it down for the system may know the hook is not at fault.
+        std::atomic<bool> systemDown{false};
+        std::atomic<bool> ownDown{false};  // that down was the program's own
+        std::atomic<unsigned> passedDowns{0};  // downs let pass, so far
+    };
+
+    explicit Shared(std::size_t sources) : tracked(sources) {
+        keySource.fill(-1);
+        buttonSource.fill(-1);
+    }
+    ~Shared() {
+        if (ready) CloseHandle(ready);
+    }
+
+    // Written before the thread starts.
+    HWND target = nullptr;  // the window events are posted to
+    WPARAM generation = 0;  // tells this hook's posts from an earlier one's
+    std::array<int, 256> keySource;  // per virtual key, its source, or -1
+    std::array<int, 6> buttonSource;  // per mouse button 1 to 5, its source, or -1
+    std::vector<Tracked> tracked;     // per source
+    std::vector<std::uint8_t> stateKeys;  // per source, StateKey
+    std::vector<bool> isKey;              // per source: a key, not a mouse button
+    HANDLE ready = nullptr;  // set once the hooks are in or were refused
+
+    std::atomic<bool> anyIn{false};     // at least one hook went in
+    std::atomic<bool> complete{false};  // every hook the sources need went in
     // Set when this hook was replaced or given up: it then lets everything
     // pass and posts nothing, until its thread gets round to ending.
     std::atomic<bool> abandoned{false};
     std::atomic<bool> undelivered{false};  // a post failed: an event was lost
-    // Per key: the system saw it go down because the hook let the down pass
-    // (the program's own key, or a key held since before the hook), so its
-    // repeats and its up pass as well.
-    std::array<std::atomic<bool>, 256> systemDown{};
-    // Per key: downs the hook let pass, so far.
-    std::array<std::atomic<unsigned>, 256> passedDowns{};
-
-    ~Shared() {
-        if (ready) CloseHandle(ready);
-    }
 };
 
 namespace {
@@ -31,35 +47,95 @@ namespace {
 constexpr DWORD kStartPatienceMs = 5000;
 constexpr DWORD kStopPatienceMs = 1000;
 constexpr wchar_t kEventClass[] = L"scankeys.HookEvents";
+static_assert(sizeof(WPARAM) >= 8, "a post carries the hook's generation in the upper half");
+
+// The virtual key whose state the system keeps for mouse buttons 1 to 5.
+constexpr std::array<std::uint8_t, 6> kButtonKey = {0, VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_XBUTTON1, VK_XBUTTON2};
+
+// The key whose state GetAsyncKeyState shows for a source; 0 for none to
+// look at. That state is of the physical buttons: with the left and right
+// buttons swapped, which of them a hook's left button is cannot be told, and
+// a wrong guess would find the hook failing whenever the other one is used.
+std::uint8_t StateKey(const SwitchSource& source) {
+    if (source.kind == SwitchSource::kKey) return source.code;
+    if (source.code >= kButtonKey.size()) return 0;
+    if (source.code <= 2 && GetSystemMetrics(SM_SWAPBUTTON)) return 0;
+    return kButtonKey[source.code];
+}
 
 // Unique to this program: a message that reaches another window by a reused
 // handle means nothing there.
-UINT KeyEventMessage() {
-    static const UINT message = RegisterWindowMessageW(L"scankeys.HookKeyEvent");
+UINT SwitchEventMessage() {
+    static const UINT message = RegisterWindowMessageW(L"scankeys.HookSwitchEvent");
     return message;
 }
 
-// The hook procedure gets no pointer of its own; each hook thread has one hook.
+// The hook procedures get no pointer of their own; each hook thread has one
+// set of hooks.
 thread_local HookThread::Shared* threadHook = nullptr;
+
+// Whether a hook takes an event of a watched source (it then reaches no
+// window) or lets it pass: the program's own input passes, and so does
+// everything of a key or button held since before the hook, up to its up,
+// so that the system sees the up of every down it saw. A switch pressed
+// while the program itself holds the same key or button down (a drag) is
+// still the switch.
+bool Take(HookThread::Shared& hook, int source, bool down, bool own, DWORD time) {
+    HookThread::Shared::Tracked& tracked = hook.tracked[static_cast<std::size_t>(source)];
+    if (own || (tracked.systemDown && !tracked.ownDown)) {
+        // Noted before the system acts on it, so that whoever sees it down
+        // for the system also sees that the hook let it pass.
+        if (down) ++tracked.passedDowns;
+        tracked.systemDown = down;
+        tracked.ownDown = own && down;
+        return false;
+    }
+    const WPARAM event = hook.generation << 32 | static_cast<WPARAM>(source) << 1 | (down ? 1 : 0);
+    if (!PostMessageW(hook.target, SwitchEventMessage(), event, static_cast<LPARAM>(time))) hook.undelivered = true;
+    return true;
+}
 
 LRESULT CALLBACK KeyboardProcedure(int code, WPARAM message, LPARAM lParam) {
     HookThread::Shared* hook = threadHook;
+    if (code != HC_ACTION || !hook || hook->abandoned) return CallNextHookEx(nullptr, code, message, lParam);
     const auto& key = *reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
-    if (code != HC_ACTION || !hook || hook->abandoned || key.vkCode > 255 || !hook->watched[key.vkCode])
-        return CallNextHookEx(nullptr, code, message, lParam);
+    if (key.vkCode > 255 || hook->keySource[key.vkCode] < 0) return CallNextHookEx(nullptr, code, message, lParam);
     const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
     const bool own = (key.flags & LLKHF_INJECTED) && key.dwExtraInfo == kOwnInputTag;
-    if (own || hook->systemDown[key.vkCode]) {
-        // Noted before the system acts on it, so that whoever sees the key
-        // down for the system also sees that the hook let it pass.
-        if (down) ++hook->passedDowns[key.vkCode];
-        hook->systemDown[key.vkCode] = down;
-        return CallNextHookEx(nullptr, code, message, lParam);
+    if (Take(*hook, hook->keySource[key.vkCode], down, own, key.time)) return 1;  // no window sees the switch
+    return CallNextHookEx(nullptr, code, message, lParam);
+}
+
+// The button, 1 to 5, of a button message; 0 for any other message.
+int ButtonOf(WPARAM message, const MSLLHOOKSTRUCT& mouse, bool& down) {
+    down = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN ||
+           message == WM_XBUTTONDOWN;
+    switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP: return 1;
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP: return 2;
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP: return 3;
+        case WM_XBUTTONDOWN:
+        case WM_XBUTTONUP: {
+            const WORD which = HIWORD(mouse.mouseData);
+            return which == XBUTTON1 ? 4 : which == XBUTTON2 ? 5 : 0;
+        }
+        default: return 0;
     }
-    if (!PostMessageW(hook->target, KeyEventMessage(), MAKEWPARAM(key.vkCode, down ? 1 : 0),
-                      static_cast<LPARAM>(key.time)))
-        hook->undelivered = true;
-    return 1;  // no window sees the switch
+}
+
+LRESULT CALLBACK MouseProcedure(int code, WPARAM message, LPARAM lParam) {
+    HookThread::Shared* hook = threadHook;
+    if (code != HC_ACTION || !hook || hook->abandoned) return CallNextHookEx(nullptr, code, message, lParam);
+    const auto& mouse = *reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam);
+    bool down = false;
+    const int button = ButtonOf(message, mouse, down);
+    if (button == 0 || hook->buttonSource[button] < 0) return CallNextHookEx(nullptr, code, message, lParam);
+    const bool own = (mouse.flags & LLMHF_INJECTED) && mouse.dwExtraInfo == kOwnInputTag;
+    if (Take(*hook, hook->buttonSource[button], down, own, mouse.time)) return 1;  // no window sees the switch
+    return CallNextHookEx(nullptr, code, message, lParam);
 }
 
 DWORD WINAPI RunHooks(void* parameter) {
@@ -71,25 +147,36 @@ DWORD WINAPI RunHooks(void* parameter) {
     PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);  // the queue that WM_QUIT comes to
     // A hook that answers late is skipped, and in the end removed.
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
-    HHOOK keyboard = SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardProcedure, GetModuleHandleW(nullptr), 0);
-    if (keyboard) {
-        // A key held since before the hook belongs to the system until its
-        // up. The hook is called only from GetMessage below: no race.
-        for (int key = 0; key < 256; ++key)
-            if (hook->watched[key] && (GetAsyncKeyState(key) & 0x8000)) hook->systemDown[key] = true;
+    auto wanted = [](const auto& sources) {
+        for (int source : sources)
+            if (source >= 0) return true;
+        return false;
+    };
+    const bool wantKeyboard = wanted(hook->keySource), wantMouse = wanted(hook->buttonSource);
+    HHOOK keyboard = wantKeyboard ? SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardProcedure, GetModuleHandleW(nullptr), 0)
+                                  : nullptr;
+    HHOOK mouse = wantMouse ? SetWindowsHookExW(WH_MOUSE_LL, MouseProcedure, GetModuleHandleW(nullptr), 0) : nullptr;
+    // A key or button held since before the hook belongs to the system
+    // until its up. The hooks are called only from GetMessage below: no race.
+    for (std::size_t i = 0; i < hook->stateKeys.size(); ++i) {
+        const std::uint8_t key = hook->stateKeys[i];
+        if (key && (hook->isKey[i] ? keyboard : mouse) && (GetAsyncKeyState(key) & 0x8000))
+            hook->tracked[i].systemDown = true;
     }
-    hook->installed = keyboard != nullptr;
+    hook->anyIn = keyboard || mouse;
+    hook->complete = (keyboard || !wantKeyboard) && (mouse || !wantMouse);
     SetEvent(hook->ready);
-    if (!keyboard) return 1;
+    if (!keyboard && !mouse) return 1;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     }
-    UnhookWindowsHookEx(keyboard);
+    if (keyboard) UnhookWindowsHookEx(keyboard);
+    if (mouse) UnhookWindowsHookEx(mouse);
     return 0;
 }
 
 }  // namespace
 
-HookThread::HookThread(OnKey onKey) : onKey_(std::move(onKey)) {
+HookThread::HookThread(OnEvent onEvent) : onEvent_(std::move(onEvent)) {
     static const ATOM eventClass = [] {
         WNDCLASSW windowClass{};
         windowClass.lpfnWndProc = EventProcedure;
@@ -108,23 +195,36 @@ HookThread::~HookThread() {
     if (events_) DestroyWindow(events_);
 }
 
-bool HookThread::Watch(const std::vector<std::uint8_t>& keys) {
-    // The new hook goes in before the old one comes out: the newest hook is
-    // called first, so the keys are taken all the time.
+bool HookThread::Watch(const std::vector<SwitchSource>& sources) {
+    // The new hooks go in before the old ones come out: the newest hook is
+    // called first, so the sources are taken all the time.
     const std::shared_ptr<Shared> old = shared_;
     const HANDLE oldThread = thread_;
     const DWORD oldThreadId = threadId_;
     shared_.reset();
     thread_ = nullptr;
     threadId_ = 0;
-    keys_ = keys;
-    looks_.assign(keys.size(), {0, 0});
+    states_.clear();
+    for (const SwitchSource& source : sources) states_.push_back(StateKey(source));
+    looks_.assign(sources.size(), {0, 0});
+    ++generation_;
 
-    bool started = keys.empty();
-    if (!keys.empty() && events_ && KeyEventMessage() != 0) {
-        auto hook = std::make_shared<Shared>();
+    bool started = sources.empty();
+    bool complete = sources.empty();
+    if (!sources.empty() && events_ && SwitchEventMessage() != 0) {
+        auto hook = std::make_shared<Shared>(sources.size());
         hook->target = events_;
-        for (std::uint8_t key : keys) hook->watched[key] = true;
+        hook->generation = generation_;
+        hook->stateKeys = states_;
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            const SwitchSource& source = sources[i];
+            hook->isKey.push_back(source.kind == SwitchSource::kKey);
+            if (source.kind == SwitchSource::kKey) {
+                hook->keySource[source.code] = static_cast<int>(i);
+            } else if (source.code >= 1 && source.code <= 5) {
+                hook->buttonSource[source.code] = static_cast<int>(i);
+            }
+        }
         hook->ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         auto* handedOver = new std::shared_ptr<Shared>(hook);
         HANDLE thread = hook->ready ? CreateThread(nullptr, 0, RunHooks, handedOver, 0, &threadId_) : nullptr;
@@ -134,7 +234,8 @@ bool HookThread::Watch(const std::vector<std::uint8_t>& keys) {
         } else {
             shared_ = hook;
             thread_ = thread;
-            started = WaitForSingleObject(hook->ready, kStartPatienceMs) == WAIT_OBJECT_0 && hook->installed;
+            started = WaitForSingleObject(hook->ready, kStartPatienceMs) == WAIT_OBJECT_0 && hook->anyIn;
+            complete = started && hook->complete;
         }
     }
     End(old, oldThread, oldThreadId);
@@ -142,10 +243,11 @@ bool HookThread::Watch(const std::vector<std::uint8_t>& keys) {
         Stop();
         return false;
     }
-    // What was pressed before this hook is none of its business: the
-    // pressed-since bit is read once, and so cleared, for each key.
-    for (std::uint8_t key : keys) GetAsyncKeyState(key);
-    return true;
+    // What was pressed before these hooks is none of their business: the
+    // pressed-since bit is read once, and so cleared, for each source.
+    for (std::uint8_t key : states_)
+        if (key) GetAsyncKeyState(key);
+    return complete;
 }
 
 void HookThread::Stop() {
@@ -160,22 +262,23 @@ void HookThread::End(const std::shared_ptr<Shared>& hook, HANDLE thread, DWORD t
     hook->abandoned = true;
     PostThreadMessageW(threadId, WM_QUIT, 0, 0);
     // A thread that cannot end now (the system holds it) ends when it next
-    // runs; its hook lets everything pass meanwhile.
+    // runs; its hooks let everything pass meanwhile.
     WaitForSingleObject(thread, kStopPatienceMs);
     CloseHandle(thread);
 }
 
 bool HookThread::Working() {
-    if (!thread_ || WaitForSingleObject(thread_, 0) != WAIT_TIMEOUT || shared_->undelivered) return false;
+    if (!thread_ || WaitForSingleObject(thread_, 0) != WAIT_TIMEOUT || shared_->undelivered || !shared_->complete)
+        return false;
     bool working = true;
-    for (std::size_t i = 0; i < keys_.size(); ++i) {
-        const std::uint8_t key = keys_[i];
-        const SHORT state = GetAsyncKeyState(key);
-        const unsigned passed = shared_->passedDowns[key];
+    for (std::size_t i = 0; i < states_.size(); ++i) {
+        const SHORT state = states_[i] ? GetAsyncKeyState(states_[i]) : 0;
+        const Shared::Tracked& tracked = shared_->tracked[i];
+        const unsigned passed = tracked.passedDowns;
         Look& look = looks_[i];
         // A down the hook let pass in the last two looks may be the one the
         // system shows; anything else got past the hook.
-        const bool explained = shared_->systemDown[key] || passed != look.beforeLast;
+        const bool explained = tracked.systemDown || passed != look.beforeLast;
         if ((state & 0x8000 || state & 1) && !explained) working = false;
         look.beforeLast = look.last;
         look.last = passed;
@@ -184,17 +287,18 @@ bool HookThread::Working() {
 }
 
 LRESULT CALLBACK HookThread::EventProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const UINT keyEvent = KeyEventMessage();
-    if (keyEvent == 0 || message != keyEvent) return DefWindowProcW(window, message, wParam, lParam);
+    const UINT switchEvent = SwitchEventMessage();
+    if (switchEvent == 0 || message != switchEvent) return DefWindowProcW(window, message, wParam, lParam);
     auto* self = reinterpret_cast<HookThread*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self || !self->onKey_) return 0;
+    // A post of hooks since replaced may name a source of another list.
+    if (!self || !self->onEvent_ || wParam >> 32 != self->generation_) return 0;
     // Both times come from the system's millisecond count, which wraps.
     const DWORD age = GetTickCount() - static_cast<DWORD>(lParam);
-    const KeyEvent event{static_cast<std::uint8_t>(LOWORD(wParam)), HIWORD(wParam) != 0,
-                         age > 0x7FFFFFFF ? 0 : age};  // a time a little ahead of the count
-    const OnKey onKey = self->onKey_;
+    const Event event{static_cast<std::size_t>(wParam & 0xFFFFFFFF) >> 1, (wParam & 1) != 0,
+                      age > 0x7FFFFFFF ? 0 : age};  // a time a little ahead of the count
+    const OnEvent onEvent = self->onEvent_;
     try {
-        onKey(event);
+        onEvent(event);
     } catch (...) {
         // Nothing may cross the system's call.
     }

@@ -60,6 +60,15 @@ unsigned Win32Services::JoyGetPos(unsigned joystickId, JoystickInfo& info) {
     return result;
 }
 
+unsigned Win32Services::JoyGetPosEx(unsigned joystickId, JoystickInfo& info) {
+    JOYINFOEX state{};
+    state.dwSize = sizeof state;
+    state.dwFlags = JOY_RETURNBUTTONS;
+    const MMRESULT result = ::joyGetPosEx(joystickId, &state);
+    if (result == JOYERR_NOERROR) info.buttons = state.dwButtons;
+    return result;
+}
+
 void Win32Services::Beep(std::uint32_t frequency, std::uint32_t durationMs) { ::Beep(frequency, durationMs); }
 
 void Win32Services::KeybdEvent(std::uint8_t virtualKey, std::uint32_t flags) {
@@ -145,20 +154,20 @@ Win32Services::Win32Services() = default;
 
 Win32Services::~Win32Services() = default;
 
-bool Win32Services::WatchSwitchKey(std::uint8_t virtualKey,
-                                   std::function<void(bool down, std::uint32_t ageMs)> onChange) {
-    onSwitchKey_ = virtualKey ? std::move(onChange) : nullptr;
-    if (virtualKey == 0) {
+bool Win32Services::WatchSwitches(const std::vector<SwitchSource>& sources,
+                                  std::function<void(const SwitchEvent&)> onEvent) {
+    onSwitchEvent_ = sources.empty() ? nullptr : std::move(onEvent);
+    if (sources.empty()) {
         hooks_.reset();
         return true;
     }
     if (!hooks_) {
-        hooks_ = std::make_unique<HookThread>([this](const HookThread::KeyEvent& event) {
+        hooks_ = std::make_unique<HookThread>([this](const HookThread::Event& event) {
             // A copy: the report may watch again, which replaces it.
-            if (const auto onChange = onSwitchKey_) onChange(event.down, event.ageMs);
+            if (const auto report = onSwitchEvent_) report({event.source, event.down, event.ageMs});
         });
     }
-    return hooks_->Watch({virtualKey});
+    return hooks_->Watch(sources);
 }
 
 bool Win32Services::SwitchKeyHookWorks() { return hooks_ && hooks_->Working(); }

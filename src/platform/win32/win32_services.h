@@ -1,8 +1,8 @@
 #pragma once
 // The real operating system behind the Services interface: each method is
 // the one Win32 call its comment in services.h names, nothing more. Each
-// object owns its own switch key hook and the thread it runs on; make it,
-// and watch a key, on the thread that runs the message loop.
+// object owns its own switch hooks and the thread they run on; make it, and
+// watch the switches, on the thread that runs the message loop.
 
 #include <memory>
 #include <utility>
@@ -18,6 +18,7 @@ public:
     KernelHandle CreateNamedMutex(const std::string& name, bool& alreadyExisted) override;
     void ReleaseMutex(KernelHandle mutex) override;
     unsigned JoyGetPos(unsigned joystickId, JoystickInfo& info) override;
+    unsigned JoyGetPosEx(unsigned joystickId, JoystickInfo& info) override;
     void Beep(std::uint32_t frequency, std::uint32_t durationMs) override;
     void KeybdEvent(std::uint8_t virtualKey, std::uint32_t flags) override;
     void MouseEvent(std::uint32_t flags) override;
@@ -34,8 +35,8 @@ public:
     std::uint32_t GetWindowProcessId(WindowHandle window) override;
     bool IsWindowVisible(WindowHandle window) override;
     std::intptr_t ShellOpen(const std::string& file, const std::string& directory) override;
-    bool WatchSwitchKey(std::uint8_t virtualKey,
-                        std::function<void(bool down, std::uint32_t ageMs)> onChange) override;
+    bool WatchSwitches(const std::vector<SwitchSource>& sources,
+                       std::function<void(const SwitchEvent&)> onEvent) override;
     bool SwitchKeyHookWorks() override;
 
     Win32Services();
@@ -45,7 +46,7 @@ public:
 
 private:
     std::unique_ptr<HookThread> hooks_;  // made on the first watch
-    std::function<void(bool, std::uint32_t)> onSwitchKey_;
+    std::function<void(const SwitchEvent&)> onSwitchEvent_;
 };
 
 // Owns one kernel handle and closes it when it goes. Both 0 and the all-ones
