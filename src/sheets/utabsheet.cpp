@@ -44,10 +44,6 @@ std::int32_t LoadSheet(UTabSheet& sheet, const std::string& path, ui::Component&
     sheet.HiColor = static_cast<ui::Color>(ini.ReadInteger("def", "HiColor", 0xffff));
     sheet.NormalColor = static_cast<ui::Color>(ini.ReadInteger("def", "NormalColor", 0xffffff));
     sheet.SheetFont.bold = bold;
-    if (const auto repeat = ini.Find("def", "RepeatFire")) {
-        const std::optional<std::int32_t> value = TryParseInteger(*repeat);
-        if (value == 0 || value == 1) sheet.RepeatFire = value == 1;
-    }
     const ui::UpdateScope update(sheet);  // one repaint for all its labels
     // Missing records give failure labels, but no more of them than the file
     // could be meant to have: a label_num far beyond its records is a
@@ -70,6 +66,12 @@ std::int32_t LoadSheet(UTabSheet& sheet, const std::string& path, ui::Component&
     }
     sheet.CurrentGroup = sheet.GroupMap.begin();
     sheet.ItemIndex = 0;
+    // Read after the records: a file whose text stops at a character Shift_JIS
+    // cannot hold (base/text_encoding.h) is then stopped at that record.
+    if (const auto repeat = ini.Find("def", "RepeatFire")) {
+        const std::optional<std::int32_t> value = TryParseInteger(*repeat);
+        if (value == 0 || value == 1) sheet.RepeatFire = value == 1;
+    }
     return count > 0 ? count : 0;
 }
 
