@@ -70,6 +70,8 @@ IniLine ReadLine(std::string_view text, std::size_t at) {
     return line;
 }
 
+thread_local IniLookupLog* lookupLog = nullptr;
+
 std::string_view DetectLineEnd(std::string_view text) {
     const auto at = text.find_first_of("\r\n");
     if (at == std::string_view::npos) return "\r\n";
@@ -131,7 +133,22 @@ void IniDocument::Section::Add(const Entry& entry) {
     slots[slot] = static_cast<std::uint32_t>(entries.size());  // its number + 1
 }
 
+IniLookupLog::IniLookupLog(std::string section) : section_(std::move(section)), outer_(lookupLog) {
+    lookupLog = this;
+}
+
+IniLookupLog::~IniLookupLog() { lookupLog = outer_; }
+
+void IniLookupLog::Note(std::string_view section, std::string_view key) {
+    if (outer_) outer_->Note(section, key);
+    if (!EqualsIgnoringAsciiCase(section, section_)) return;
+    for (const std::string& known : keys_)
+        if (known == key) return;
+    keys_.emplace_back(key);
+}
+
 const IniDocument::Entry* IniDocument::FindEntry(std::string_view section, std::string_view key) const {
+    if (lookupLog) lookupLog->Note(section, key);
     const auto s = sections_.find(LowerAscii(section));
     if (s == sections_.end()) return Missing();
     const Section& keys = s->second;

@@ -85,6 +85,26 @@ private:
     std::string cutShort_;
 };
 
+// While it lives, notes on its thread every key that any document is asked
+// for in the section (any letter case), as the code spells it: which
+// settings the program reads is then told by the program itself.
+class IniLookupLog {
+public:
+    explicit IniLookupLog(std::string section);
+    ~IniLookupLog();
+    IniLookupLog(const IniLookupLog&) = delete;
+    IniLookupLog& operator=(const IniLookupLog&) = delete;
+
+    // Each key once, in the order first asked for.
+    const std::vector<std::string>& Keys() const { return keys_; }
+    void Note(std::string_view section, std::string_view key);
+
+private:
+    std::string section_;
+    std::vector<std::string> keys_;
+    IniLookupLog* outer_;
+};
+
 // One read of the file per call.
 std::string ReadIniString(const std::string& path, std::string_view section, std::string_view key,
                           const std::string& def);

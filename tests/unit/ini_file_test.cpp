@@ -70,6 +70,21 @@ TEST(IniDocument, FindsValuesByTheLookupRules) {
     }
 }
 
+TEST(IniLookupLog, NotesTheKeysAskedForInItsSectionWhetherFoundOrNot) {
+    const IniDocument doc = IniDocument::Parse("[global]\r\nTop=1\r\n[Sheet]\r\nDefFile0=a.ini\r\n");
+    IniLookupLog global("global");
+    {
+        IniLookupLog sheet("SHEET");  // an inner log passes every lookup on to the outer one
+        EXPECT_EQ(doc.ReadInteger("Global", "Top", 0), 1);
+        EXPECT_EQ(doc.ReadInteger("global", "Missing", 7), 7);
+        EXPECT_EQ(doc.ReadString("sheet", "DefFile0", ""), "a.ini");
+        EXPECT_EQ(doc.ReadInteger("global", "Top", 0), 1);  // once only
+        EXPECT_EQ(sheet.Keys(), std::vector<std::string>{"DefFile0"});
+    }
+    EXPECT_EQ(IniDocument::Parse("").ReadBool("GLOBAL", "TouchOn", false), false);  // any document
+    EXPECT_EQ(global.Keys(), (std::vector<std::string>{"Top", "Missing", "TouchOn"}));
+}
+
 TEST(IniDocument, CutsValuesTo2047Bytes) {
     const std::string value(3000, 'v');
     const auto doc = IniDocument::Parse("[g]\nA=" + value + "\nB=\"" + value + "\"\n");
