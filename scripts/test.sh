@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the native unit tests, the same with
-# AddressSanitizer and UndefinedBehaviorSanitizer, short fuzzing runs, and the
-# Windows tests under Wine in a private Xvfb.
+# AddressSanitizer and UndefinedBehaviorSanitizer, short fuzzing runs, the
+# release archive, and the Windows tests under Wine in a private Xvfb.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh || exit 1
@@ -48,6 +48,16 @@ for preset in native native-asan fuzz windows; do
         failed=$((failed + 1))
     fi
 done
+
+# The release archive, made as a user of the README makes it; the windows
+# tests check what it holds and run the programs from it.
+echo "== package"
+if scripts/package.sh; then
+    passed=$((passed + 1))
+else
+    echo "== package failed"
+    failed=$((failed + 1))
+fi
 
 run_ctest native
 run_ctest native-asan

@@ -86,8 +86,9 @@ bool AppFolder::CopySamples() const {
     return ok;
 }
 
-Program::Program(const AppFolder& folder) {
-    const std::wstring exe = folder.Exe();
+Program::Program(const AppFolder& folder) : Program(folder.Exe()) {}
+
+Program::Program(const std::wstring& exe) {
     std::wstring commandLine = L"\"" + exe + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

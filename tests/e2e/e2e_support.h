@@ -57,6 +57,8 @@ private:
 class Program {
 public:
     explicit Program(const AppFolder& folder);
+    // The exe at that path, wherever it lies.
+    explicit Program(const std::wstring& exe);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

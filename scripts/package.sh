@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the release: build/scankeys-<version>-win64.zip, holding scankeys.exe,
+# scankeys-sheet.exe, the sample sheets with their settings, the user guide
+# (guide.html and its pictures) and the licence. The version is the one of
+# project() in CMakeLists.txt.
+#   scripts/package.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+cmake --preset windows >/dev/null
+cmake --build --preset windows --target release_archive
+version=$(sed -nE 's/^CMAKE_PROJECT_VERSION:[A-Z]+=(.*)$/\1/p' build/windows/CMakeCache.txt)
+[ -n "$version" ] || { echo "package: no version in build/windows/CMakeCache.txt" >&2; exit 1; }
+archive=scankeys-$version-win64.zip
+cp "build/windows/$archive" "build/$archive"
+echo "package: build/$archive"
