@@ -38,6 +38,15 @@ sed -i -E -e 's/^Top=[^\r]*/Top=40/' -e 's/^Left=[^\r]*/Left=40/' -e 's/^Timer=[
   -e 's/^(\[global\])(\r?)$/\1\2\nSwitchKey=123\2\nPressAtOnce=1\2/' \
   -e 's/^(DefFile2=tools.ini)(\r?)$/\1\2\nDefFile3=numpad.ini\2/' "$app/scankeys.ini"
 
+# The example sheet of the chapter on writing sheets, as the guide writes it
+# (its first block of text), alone on the panel.
+example="$work/example"
+mkdir "$example"
+cp build/windows/src/scankeys.exe "$example/"
+printf '%s\r\n' '[global]' 'Top=40' 'Left=40' 'Height=200' 'Sheets=1' '[Sheet]' 'DefFile0=family.ini' >"$example/scankeys.ini"
+awk '/^```/ { if (inside) exit; inside = 1; next } inside { printf "%s\r\n", $0 }' docs/ja/07-sheets.md >"$example/family.ini"
+grep -q '^ID=family' "$example/family.ini" || { echo "guide-images: no example sheet in docs/ja/07-sheets.md" >&2; exit 1; }
+
 # A second folder whose sheet has a mistake, for the message box.
 broken="$work/broken"
 mkdir "$broken"
@@ -48,7 +57,7 @@ printf '%s\r\n' '[def]' 'ID=family' 'label_num=2' '[labels]' 'label0=yes,1,2,4,1
 
 LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 scripts/wine-session.sh bash -c '
     set -euo pipefail
-    app=$1 broken=$2 out=$3
+    app=$1 broken=$2 out=$3 example=$4
     shot() { import -window "$1" "$out/$2.png"; echo "guide-images: $out/$2.png"; }
     press() { xdotool keydown F12; sleep 0.1; xdotool keyup F12; sleep 0.8; }
 
@@ -79,9 +88,17 @@ LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 scripts/wine-session.sh bash -c '
     wine taskkill /im notepad.exe >/dev/null 2>&1 || true
     wineserver -w || true
 
+    cd "$example"
+    wine scankeys.exe &
+    window=$(timeout 30 xdotool search --sync --limit 1 --name "^scankeys ver")
+    sleep 5
+    shot "$window" panel-example
+    wine taskkill /im scankeys.exe >/dev/null 2>&1 || true
+    wineserver -w || true
+
     cd "$broken"
     wine scankeys.exe &
     box=$(timeout 30 xdotool search --sync --limit 1 --name "^scankeys$")
     sleep 1
     shot "$box" panel-error
-' guide-images "$app" "$broken" "$out"
+' guide-images "$app" "$broken" "$out" "$example"
