@@ -32,6 +32,14 @@ public:
         out_ += std::to_string(number);
         return *this;
     }
+    // A fraction, with up to six significant decimals.
+    Json& Number(double number) {
+        Separate();
+        char text[32];
+        std::snprintf(text, sizeof text, "%.6g", number);
+        out_ += text;
+        return *this;
+    }
     Json& Value(bool flag) {
         Separate();
         out_ += flag ? "true" : "false";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/sjis.h"
+#include "cost_command.h"
 #include "sheet_check.h"
 #include "simulate.h"
 
@@ -22,6 +23,7 @@ const char* const kUsage =
     "       scankeys-sheet show --json [--app-dir DIR] FILE...\n"
     "       scankeys-sheet simulate --app-dir DIR --switch PATTERN\n"
     "       scankeys-sheet simulate --app-dir DIR --taps DOWN-UP,... --until MS\n"
+    "       scankeys-sheet cost --app-dir DIR --text FILE [--json] [--pattern]\n"
     "PATTERN has one character per tick: 1 switch down, 0 up, - joystick not answering.\n"
     "--taps presses the switch from DOWN to UP milliseconds on the program's clock.\n";
 
@@ -36,12 +38,16 @@ int Run(const std::vector<std::string>& args) {
         return 64;
     }
     const std::string& command = args[0];
-    std::string appDir, pattern, taps, until;
-    bool json = false, haveAppDir = false;
+    std::string appDir, pattern, taps, until, textFile;
+    bool json = false, haveAppDir = false, withPattern = false;
     std::vector<std::string> files;
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--json") {
             json = true;
+        } else if (args[i] == "--pattern") {
+            withPattern = true;
+        } else if (args[i] == "--text" && i + 1 < args.size()) {
+            textFile = args[++i];
         } else if ((args[i] == "--app-dir" || args[i] == "--switch" || args[i] == "--taps" || args[i] == "--until") &&
                    i + 1 < args.size()) {
             (args[i] == "--app-dir" ? appDir : args[i] == "--switch" ? pattern : args[i] == "--taps" ? taps : until) =
@@ -54,6 +60,13 @@ int Run(const std::vector<std::string>& args) {
         } else {
             files.push_back(args[i]);
         }
+    }
+    if (command == "cost") {
+        if (!haveAppDir || textFile.empty()) {
+            std::cerr << kUsage;
+            return 64;
+        }
+        return scankeys::tool::RunCost(WithSeparator(appDir), textFile, json, withPattern, std::cout, std::cerr);
     }
     if (command == "simulate" && !taps.empty()) {
         std::vector<scankeys::tool::Tap> parsed;

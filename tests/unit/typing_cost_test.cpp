@@ -1,0 +1,153 @@
+// What typing a text costs on a sheet: the search over the scanner model
+// against optimums worked out by hand, and its replay through the program.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "base/text.h"
+#include "cost_command.h"
+#include "keyboard_jp109.h"
+#include "scan_model.h"
+#include "temp_dir.h"
+#include "typing_cost.h"
+
+namespace scankeys {
+namespace {
+
+using testing::TempDir;
+
+// An application folder: settings naming the sheets, and the sheets.
+class AppDir {
+public:
+    void Sheet(const std::string& file, const std::vector<std::string>& records, const std::string& def = "") {
+        std::string text = "[def]\r\nID=" + file.substr(0, file.find('.')) + "\r\n" + def +
+                           "label_num=" + std::to_string(records.size()) + "\r\n[labels]\r\n";
+        for (std::size_t i = 0; i < records.size(); ++i) text += "label" + std::to_string(i) + "=" + records[i] + "\r\n";
+        dir.Write(file, Utf8ToCp932(text));
+        sheets.push_back(file);
+    }
+    std::string Path() {
+        std::string text = "[global]\r\nSheets=" + std::to_string(sheets.size()) + "\r\n" + global + "[Sheet]\r\n";
+        for (std::size_t i = 0; i < sheets.size(); ++i) text += "DefFile" + std::to_string(i) + "=" + sheets[i] + "\r\n";
+        dir.Write("scankeys.ini", text);
+        return dir.Path().string() + "/";
+    }
+    std::string global;
+    std::vector<std::string> sheets;
+    TempDir dir;
+};
+
+std::u32string U32(const std::string& utf8) { return *tool::DecodeTypingText(utf8); }
+
+struct KnownCost {
+    const char* name;
+    std::vector<std::vector<std::string>> sheets;  // records of each start-up sheet
+    const char* text;
+    std::int64_t ticks;
+    std::int64_t presses;
+};
+
+// Worked out by hand from the scanning rules: a fresh sheet starts on its
+// first group with nothing highlighted; entering a group lands on its first
+// label; choosing and firing are two presses with a release between.
+const KnownCost kKnownCosts[] = {
+    // Enter, B, choose, release, fire.
+    {"second label of the only group", {{"A,1,0,0,9,9,0,1,0x41", "B,1,0,0,9,9,0,1,0x42", "C,1,0,0,9,9,0,1,0x43"}},
+     "b", 5, 3},
+    // Entering lands on A but the next tick cannot be a press: once round.
+    {"first label of the only group", {{"A,1,0,0,9,9,0,1,0x41", "B,1,0,0,9,9,0,1,0x42", "C,1,0,0,9,9,0,1,0x43"}},
+     "a", 7, 3},
+    // A repeated letter: one more press while the dwell keeps it chosen.
+    {"a repeated letter", {{"A,1,0,0,9,9,0,1,0x41", "B,1,0,0,9,9,0,1,0x42", "C,1,0,0,9,9,0,1,0x43"}}, "bb", 7, 4},
+    {"first of two groups", {{"A,1,0,0,9,9,0,1,0x41", "B,2,0,0,9,9,0,1,0x42"}}, "a", 5, 3},
+    {"second of two groups", {{"A,1,0,0,9,9,0,1,0x41", "B,2,0,0,9,9,0,1,0x42"}}, "b", 6, 3},
+    // Shift lock (5 ticks from group 2), the dwell out (5), back in group 1, A (5).
+    {"a capital by the Shift lock", {{"A,1,0,0,9,9,0,1,0x41", "Shift,2,0,0,9,9,0,2,201"}}, "A", 16, 6},
+    // Shift among the label's own keys: no lock needed.
+    {"a capital by a Shift label", {{"A,1,0,0,9,9,0,2,16,0x41"}}, "A", 5, 3},
+    // Next sheet (5 ticks), release, then the only group of the new sheet (5).
+    {"a character on another sheet", {{"next,1,0,0,9,9,0,2,194"}, {"X,1,0,0,9,9,0,1,0x58"}}, "x", 11, 6},
+};
+
+class KnownCostTest : public ::testing::TestWithParam<KnownCost> {};
+
+TEST_P(KnownCostTest, TheSearchFindsTheOptimumAndTheProgramTypesTheText) {
+    const KnownCost& c = GetParam();
+    AppDir app;
+    for (std::size_t i = 0; i < c.sheets.size(); ++i) app.Sheet("s" + std::to_string(i) + ".ini", c.sheets[i]);
+    const std::string appDir = app.Path();
+    const tool::ScanModel model = tool::BuildScanModel(appDir);
+    const auto cost = tool::FindTypingCost(model, U32(c.text));
+    ASSERT_TRUE(cost.has_value());
+    EXPECT_EQ(cost->ticks, c.ticks);
+    EXPECT_EQ(cost->presses, c.presses);
+    EXPECT_EQ(static_cast<std::int64_t>(cost->pattern.size()), c.ticks);
+    EXPECT_EQ(tool::ReplayTyping(appDir, cost->pattern), U32(c.text)) << cost->pattern;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, KnownCostTest, ::testing::ValuesIn(kKnownCosts),
+                         [](const auto& info) {
+                             std::string name;
+                             for (char ch : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
+
+TEST(TypingCost, UntypableCharactersAreCountedAndLeftOut) {
+    AppDir app;
+    app.Sheet("s.ini", {"A,1,0,0,9,9,0,1,0x41", "B,2,0,0,9,9,0,1,0x42"});
+    const tool::ScanModel model = tool::BuildScanModel(app.Path());
+    std::map<char32_t, std::size_t> untypable;
+    // "A" needs a Shift that this sheet has no way to hold.
+    EXPECT_EQ(tool::TypableText(model, U32("a€bA€"), untypable), U32("ab"));
+    EXPECT_EQ(untypable, (std::map<char32_t, std::size_t>{{U'A', 1}, {U'€', 2}}));
+}
+
+TEST(TypingCost, TheCommandReportsFiguresAndRefusesWhatIsNotUtf8) {
+    AppDir app;
+    app.global = "Timer=500\r\n";
+    app.Sheet("s.ini", {"A,1,0,0,9,9,0,1,0x41", "B,2,0,0,9,9,0,1,0x42"});
+    const std::string appDir = app.Path();
+    app.dir.Write("text.txt", "ab");
+    std::ostringstream out, err;
+    EXPECT_EQ(tool::RunCost(appDir, app.dir.File("text.txt"), true, true, out, err), 0) << err.str();
+    // a: 5 ticks; then the dwell runs out (5) onto group 2, b: 5 more.
+    EXPECT_EQ(out.str(),
+              "{\"ticks\":15,\"presses\":6,\"characters\":2,\"ticks_per_character\":7.5,"
+              "\"presses_per_character\":3,\"seconds_per_character\":3.75,\"characters_per_minute\":16,"
+              "\"words_per_minute\":3.2,\"costliest\":[{\"character\":\"b\",\"ticks\":10,\"share\":0.666667},"
+              "{\"character\":\"a\",\"ticks\":5,\"share\":0.333333}],\"untypable\":{},"
+              "\"pattern\":\"101010000010101\"}\n");
+
+    app.dir.Write("latin1.txt", "caf\xE9");
+    std::ostringstream out2, err2;
+    EXPECT_EQ(tool::RunCost(appDir, app.dir.File("latin1.txt"), false, false, out2, err2), 2);
+    EXPECT_NE(err2.str().find("is not UTF-8"), std::string::npos);
+    EXPECT_EQ(out2.str(), "");
+
+    app.dir.Write("euro.txt", "a\xE2\x82\xAC");
+    std::ostringstream out3, err3;
+    EXPECT_EQ(tool::RunCost(appDir, app.dir.File("euro.txt"), false, false, out3, err3), 1);
+    EXPECT_NE(out3.str().find("untypable:\n  \"\xE2\x82\xAC\" 1\n"), std::string::npos) << out3.str();
+}
+
+TEST(KeyboardJp109, KeysTypeTheirCharacters) {
+    const struct {
+        std::uint8_t key;
+        bool shift;
+        std::optional<char32_t> typed;
+    } cases[] = {
+        {0x41, false, U'a'}, {0x41, true, U'A'},  {0x32, true, U'"'},  {0x30, true, std::nullopt},
+        {0xBA, false, U':'}, {0xBB, true, U'+'},  {0xDE, true, U'~'},  {0xE2, true, U'_'},
+        {0xDC, false, U'\\'}, {0x0D, false, U'\n'}, {0x25, false, std::nullopt}, {0x62, false, U'2'},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tool::CharOfKey(c.key, c.shift), c.typed) << int(c.key) << c.shift;
+}
+
+TEST(KeyboardJp109, TextIsUtf8WithLineEndsAsEnter) {
+    EXPECT_EQ(tool::DecodeTypingText("a\r\nb\rc\n"), U32("a\nb\nc\n"));
+    for (const char* bad : {"\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80"})
+        EXPECT_EQ(tool::DecodeTypingText(bad), std::nullopt) << bad;
+}
+
+}  // namespace
+}  // namespace scankeys
