@@ -2,10 +2,19 @@
 // against optimums worked out by hand, and its replay through the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 
+#include "base/ini_file.h"
 #include "base/text.h"
 #include "cost_command.h"
+#include "optimize_command.h"
+#include "sheet_check.h"
+#include "sheets/label_record.h"
 #include "keyboard_jp109.h"
 #include "scan_model.h"
 #include "temp_dir.h"
@@ -147,6 +156,87 @@ TEST(KeyboardJp109, TextIsUtf8WithLineEndsAsEnter) {
     EXPECT_EQ(tool::DecodeTypingText("a\r\nb\rc\n"), U32("a\nb\nc\n"));
     for (const char* bad : {"\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80"})
         EXPECT_EQ(tool::DecodeTypingText(bad), std::nullopt) << bad;
+}
+
+}  // namespace
+}  // namespace scankeys
+
+namespace scankeys {
+namespace {
+
+// What a label is, wherever it stands: caption, font size, kind and data.
+std::multiset<std::string> Contents(const std::string& file) {
+    std::multiset<std::string> contents;
+    const IniDocument ini = IniDocument::Load(file);
+    for (int i = 0; i < ini.ReadInteger("def", "label_num", 0); ++i) {
+        auto fields = SplitCommaText(*ini.Find("labels", "label" + std::to_string(i)));
+        fields.erase(fields.begin() + 1, fields.begin() + 4);  // group, left, top
+        std::string joined;
+        for (const auto& f : fields) joined += f + "|";
+        contents.insert(joined);
+    }
+    return contents;
+}
+
+// Where labels may stand: group, left, top, width and height.
+std::multiset<std::string> Places(const std::string& file) {
+    std::multiset<std::string> places;
+    const IniDocument ini = IniDocument::Load(file);
+    for (int i = 0; i < ini.ReadInteger("def", "label_num", 0); ++i) {
+        const auto fields = SplitCommaText(*ini.Find("labels", "label" + std::to_string(i)));
+        places.insert(fields[1] + "," + fields[2] + "," + fields[3] + "," + fields[4] + "," + fields[5]);
+    }
+    return places;
+}
+
+TEST(Optimize, MovesTheTextsLabelOffTheCostlyFirstPlace) {
+    AppDir app;
+    app.Sheet("s.ini", {"A,1,0,0,9,9,0,1,0x41", "B,1,10,0,9,9,0,1,0x42", "C,1,20,0,9,9,0,1,0x43"});
+    const std::string appDir = app.Path();
+    app.dir.Write("text.txt", "a");
+    std::ostringstream out, err;
+    ASSERT_EQ(tool::RunOptimize(appDir, app.dir.File("text.txt"), app.dir.File("s.ini"), app.dir.File("new.ini"), out,
+                                err),
+              0)
+        << err.str();
+    // A first in its group costs a round; second, it costs the least.
+    EXPECT_EQ(out.str(), "before: 7 ticks, 7.00 ticks per character\nafter:  5 ticks, 5.00 ticks per character\n");
+    EXPECT_EQ(Contents(app.dir.File("new.ini")), Contents(app.dir.File("s.ini")));
+    EXPECT_EQ(Places(app.dir.File("new.ini")), Places(app.dir.File("s.ini")));
+}
+
+TEST(Optimize, TheSampleKeyboardForTheLicence) {
+    const std::string licence = "/usr/share/common-licenses/GPL-3";
+    std::ifstream in(licence, std::ios::binary);
+    if (!in) GTEST_SKIP() << "no " << licence;
+    std::ostringstream read;
+    read << in.rdbuf();
+    std::string text = read.str().substr(0, 800);  // every common letter, and quick
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
+
+    TempDir app;
+    for (const auto& entry : std::filesystem::directory_iterator(SCANKEYS_SAMPLES_DIR))
+        std::filesystem::copy_file(entry.path(), app.Path() / entry.path().filename());
+    app.Write("text.txt", text);
+    const std::string appDir = app.Path().string() + "/";
+    std::ostringstream out, err;
+    ASSERT_EQ(tool::RunOptimize(appDir, app.File("text.txt"), app.File("109.ini"), app.File("new.ini"), out, err), 0)
+        << err.str();
+    EXPECT_EQ(Contents(app.File("new.ini")), Contents(app.File("109.ini"))) << "every label kept";
+    EXPECT_EQ(Places(app.File("new.ini")), Places(app.File("109.ini"))) << "every place kept";
+    const auto reports = tool::CheckSheets({app.File("new.ini")}, appDir);
+    EXPECT_EQ(tool::ExitStatus(reports), 0) << tool::ReportText(reports);
+
+    // The figure printed is what `cost` says once the new sheet is installed.
+    std::smatch before, after;
+    const std::string printed = out.str();
+    ASSERT_TRUE(std::regex_search(printed, before, std::regex("before: ([0-9]+) ticks")));
+    ASSERT_TRUE(std::regex_search(printed, after, std::regex("after:  ([0-9]+) ticks")));
+    EXPECT_LT(std::stoll(after[1]), std::stoll(before[1]));
+    std::filesystem::copy_file(app.File("new.ini"), app.File("109.ini"), std::filesystem::copy_options::overwrite_existing);
+    std::ostringstream cost, costErr;
+    ASSERT_EQ(tool::RunCost(appDir, app.File("text.txt"), false, false, cost, costErr), 0) << costErr.str();
+    EXPECT_EQ(cost.str().substr(0, cost.str().find('\n')), "ticks: " + after[1].str());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "base/sjis.h"
 #include "cost_command.h"
+#include "optimize_command.h"
 #include "sheet_check.h"
 #include "simulate.h"
 
@@ -24,6 +25,7 @@ const char* const kUsage =
     "       scankeys-sheet simulate --app-dir DIR --switch PATTERN\n"
     "       scankeys-sheet simulate --app-dir DIR --taps DOWN-UP,... --until MS\n"
     "       scankeys-sheet cost --app-dir DIR --text FILE [--json] [--pattern]\n"
+    "       scankeys-sheet optimize --app-dir DIR --text FILE --sheet SHEET --out NEW\n"
     "PATTERN has one character per tick: 1 switch down, 0 up, - joystick not answering.\n"
     "--taps presses the switch from DOWN to UP milliseconds on the program's clock.\n";
 
@@ -38,7 +40,7 @@ int Run(const std::vector<std::string>& args) {
         return 64;
     }
     const std::string& command = args[0];
-    std::string appDir, pattern, taps, until, textFile;
+    std::string appDir, pattern, taps, until, textFile, sheetFile, outFile;
     bool json = false, haveAppDir = false, withPattern = false;
     std::vector<std::string> files;
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -48,6 +50,10 @@ int Run(const std::vector<std::string>& args) {
             withPattern = true;
         } else if (args[i] == "--text" && i + 1 < args.size()) {
             textFile = args[++i];
+        } else if (args[i] == "--sheet" && i + 1 < args.size()) {
+            sheetFile = args[++i];
+        } else if (args[i] == "--out" && i + 1 < args.size()) {
+            outFile = args[++i];
         } else if ((args[i] == "--app-dir" || args[i] == "--switch" || args[i] == "--taps" || args[i] == "--until") &&
                    i + 1 < args.size()) {
             (args[i] == "--app-dir" ? appDir : args[i] == "--switch" ? pattern : args[i] == "--taps" ? taps : until) =
@@ -67,6 +73,13 @@ int Run(const std::vector<std::string>& args) {
             return 64;
         }
         return scankeys::tool::RunCost(WithSeparator(appDir), textFile, json, withPattern, std::cout, std::cerr);
+    }
+    if (command == "optimize") {
+        if (!haveAppDir || textFile.empty() || sheetFile.empty() || outFile.empty()) {
+            std::cerr << kUsage;
+            return 64;
+        }
+        return scankeys::tool::RunOptimize(WithSeparator(appDir), textFile, sheetFile, outFile, std::cout, std::cerr);
     }
     if (command == "simulate" && !taps.empty()) {
         std::vector<scankeys::tool::Tap> parsed;

@@ -45,6 +45,7 @@ struct ScanModel {
     std::vector<LabelAction> actions;    // by label number
     std::vector<std::string> captions;   // by label number, UTF-8
     std::vector<int> labelSheet;         // by label number: its model sheet
+    std::vector<int> labelRecord;        // by label number: its record in its file (label0 is 0)
     int startPages = 0;                  // sheets 0 .. startPages-1 are loaded at start
     int activePage = -1;                 // at start, or -1
     std::vector<std::pair<int, int>> startCursors;  // (group, item) of each start-up page

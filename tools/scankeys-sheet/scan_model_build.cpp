@@ -49,19 +49,26 @@ public:
     // Adds the sheet's groups and labels; the sheets its labels load are
     // added in turn.
     void Fill(int number, const UTabSheet& sheet, TForm1& form) {
+        // A sheet's labels are made in the order of their records.
+        std::map<const ui::Control*, int> record;
+        for (const ui::Control* control : sheet.Controls())
+            if (dynamic_cast<const ULabel*>(control)) record.emplace(control, static_cast<int>(record.size()));
         for (const auto& [group, labels] : sheet.GroupMap) {
             std::vector<int> numbers;
-            for (const ULabel* label : labels) numbers.push_back(AddLabel(*label, number, form));
+            for (const ULabel* label : labels) numbers.push_back(AddLabel(*label, number, record.at(label), form));
             model_.sheets[static_cast<std::size_t>(number)].groups.push_back(std::move(numbers));
         }
     }
 
 private:
-    int AddLabel(const ULabel& label, int sheet, TForm1& form) {
+    int AddLabel(const ULabel& label, int sheet, int record, TForm1& form) {
+        // First: the action may load a sheet, whose labels come before this one.
+        LabelAction action = ActionOf(label, form);
         const auto number = static_cast<int>(model_.actions.size());
-        model_.actions.push_back(ActionOf(label, form));
+        model_.actions.push_back(std::move(action));
         model_.captions.push_back(Cp932ToUtf8(label.Caption()));
         model_.labelSheet.push_back(sheet);
+        model_.labelRecord.push_back(record);
         return number;
     }
 
