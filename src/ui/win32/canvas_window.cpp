@@ -1,5 +1,6 @@
 #include "ui/win32/canvas_window.h"
 
+#include "ui/win32/dpi.h"
 #include "ui/win32/gdi_canvas.h"
 #include "ui/win32/win32_backend.h"
 
@@ -75,8 +76,9 @@ void CanvasWindow::PaintOn(HDC dc, const RECT& area) {
     SetDCBrushColor(dc, ToColorRef(control_.GetColor()));
     FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
     PaintFrame(dc);
-    GdiCanvas canvas(dc, backend_.Fonts());
-    control_.PaintGraphicChildren(canvas, FromRECT(area));
+    const int dpi = Dpi();
+    GdiCanvas canvas(dc, backend_.Fonts(), dpi);
+    control_.PaintGraphicChildren(canvas, UnscaleCovering(FromRECT(area), dpi));
 }
 
 }  // namespace scankeys::ui::win32

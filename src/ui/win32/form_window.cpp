@@ -1,12 +1,21 @@
 // A form: a top-level window whose bounds are its outer frame in screen
 // coordinates. It never takes the activation from the window the user types
 // into, since the program's keys are meant for that window.
+//
+// The bounds are the frame as a program that is not DPI-aware sees it: the
+// place in units of the primary monitor at 96 DPI, the size a 96-DPI client
+// area plus a 96-DPI frame. So settings keep the window where the user put
+// it whatever the screen. On screen the client area is scaled to the
+// window's own density and the system's frame for that density goes round it.
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 
 #include "ui/application.h"
 #include "ui/forms.h"
 #include "ui/win32/canvas_window.h"
+#include "ui/win32/dpi.h"
 #include "ui/win32/gdi_canvas.h"
 #include "ui/win32/peers.h"
 
@@ -16,15 +25,38 @@ namespace {
 // The style bits that follow the form's flags; the rest belong to the system.
 constexpr LONG_PTR kFlagStyles = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
+int ClampToInt(std::int64_t value) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+int FrameWidth(const RECT& frame) { return frame.right - frame.left; }
+int FrameHeight(const RECT& frame) { return frame.bottom - frame.top; }
+
+// Every windowed control below parent takes the window's new density: its
+// place and its font (a page control places its sheets again with both).
+void Rescale(const WinControl& parent) {
+    for (Control* child : parent.Controls()) {
+        auto* windowed = dynamic_cast<WinControl*>(child);
+        if (!windowed || !windowed->Peer()) continue;
+        windowed->Peer()->Sync(Change::kBounds);
+        windowed->Peer()->Sync(Change::kFont);
+        Rescale(*windowed);
+    }
+}
+
 class FormWindow final : public CanvasWindow {
 public:
-    FormWindow(Form& form, Win32Backend& backend) : CanvasWindow(form, backend), form_(form) {}
+    FormWindow(Form& form, Win32Backend& backend) : CanvasWindow(form, backend), form_(form), dpi_(SystemDpi()) {}
 
     bool Create() {
-        // WS_EX_APPWINDOW keeps a taskbar button, which WS_EX_NOACTIVATE would drop.
-        const DWORD exStyle = WS_EX_NOACTIVATE | WS_EX_APPWINDOW | (form_.stayOnTop ? WS_EX_TOPMOST : 0);
-        return CanvasWindow::Create(exStyle, kFormClass, static_cast<DWORD>(Style()), form_.Bounds(), nullptr);
+        if (!CanvasWindow::Create(ExStyle(), kFormClass, static_cast<DWORD>(Style()), nullptr)) return false;
+        // Laid out for the primary monitor; a window that the system put on
+        // another takes that monitor's density.
+        if (const int dpi = WindowDpi(window_); dpi != dpi_) ChangeDpi(dpi, PixelBounds());
+        return true;
     }
+
+    int Dpi() const override { return dpi_; }
 
     void Sync(Change what) override {
         switch (what) {
@@ -58,13 +90,65 @@ protected:
             case WM_WINDOWPOSCHANGED:
                 ReportBounds(*reinterpret_cast<const WINDOWPOS*>(lParam));
                 break;
+            case WM_DPICHANGED: {
+                // Moved to a monitor of another density: laid out anew at it,
+                // in the frame that the system suggests.
+                const int dpi = LOWORD(wParam);
+                if (dpi > 0) ChangeDpi(dpi, FromRECT(*reinterpret_cast<const RECT*>(lParam)));
+                return 0;
+            }
             default:
                 break;
         }
         return CanvasWindow::OnMessage(message, wParam, lParam);
     }
 
+    // The frame on screen for the model's frame.
+    Rect PixelBounds() const override {
+        const Rect& model = form_.Bounds();
+        const RECT modelFrame = NonClientFrame(CurrentStyle(), CurrentExStyle(), kModelDpi);
+        const RECT frame = NonClientFrame(CurrentStyle(), CurrentExStyle(), dpi_);
+        const int system = SystemDpi();
+        const int clientWidth = ClampToInt(std::int64_t{model.width} - FrameWidth(modelFrame));
+        const int clientHeight = ClampToInt(std::int64_t{model.height} - FrameHeight(modelFrame));
+        return Rect{Scale(model.left, system), Scale(model.top, system),
+                    ClampToInt(std::int64_t{Scale(clientWidth, dpi_)} + FrameWidth(frame)),
+                    ClampToInt(std::int64_t{Scale(clientHeight, dpi_)} + FrameHeight(frame))};
+    }
+
 private:
+    // The model's frame for a frame on screen: PixelBounds undone.
+    Rect ModelBounds(const Rect& pixels) const {
+        const RECT modelFrame = NonClientFrame(CurrentStyle(), CurrentExStyle(), kModelDpi);
+        const RECT frame = NonClientFrame(CurrentStyle(), CurrentExStyle(), dpi_);
+        const int system = SystemDpi();
+        const int clientWidth = ClampToInt(std::int64_t{pixels.width} - FrameWidth(frame));
+        const int clientHeight = ClampToInt(std::int64_t{pixels.height} - FrameHeight(frame));
+        return Rect{Unscale(pixels.left, system), Unscale(pixels.top, system),
+                    ClampToInt(std::int64_t{Unscale(clientWidth, dpi_)} + FrameWidth(modelFrame)),
+                    ClampToInt(std::int64_t{Unscale(clientHeight, dpi_)} + FrameHeight(modelFrame))};
+    }
+
+    void ChangeDpi(int dpi, const Rect& frame) {
+        dpi_ = dpi;
+        SetWindowPos(window_, nullptr, frame.left, frame.top, std::max(frame.width, 0), std::max(frame.height, 0),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        Rescale(form_);
+        RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    }
+
+    DWORD ExStyle() const {
+        // WS_EX_APPWINDOW keeps a taskbar button, which WS_EX_NOACTIVATE would drop.
+        return WS_EX_NOACTIVATE | WS_EX_APPWINDOW | (form_.stayOnTop ? WS_EX_TOPMOST : 0);
+    }
+    // The styles the window has, or will have when it is made.
+    DWORD CurrentStyle() const {
+        return static_cast<DWORD>(window_ ? GetWindowLongPtrW(window_, GWL_STYLE) : Style());
+    }
+    DWORD CurrentExStyle() const {
+        return static_cast<DWORD>(window_ ? GetWindowLongPtrW(window_, GWL_EXSTYLE) : ExStyle());
+    }
+
     LONG_PTR Style() const {
         LONG_PTR style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
         if (form_.sizeable) style |= WS_THICKFRAME;
@@ -92,10 +176,14 @@ private:
         if (!moved || IsIconic(window_)) return;
         RECT outer;
         GetWindowRect(window_, &outer);
-        form_.NativeBoundsChanged(FromRECT(outer));
+        const Rect pixels = FromRECT(outer);
+        // A frame where the model puts it keeps the model's numbers, however
+        // the rounding went.
+        form_.NativeBoundsChanged(pixels == PixelBounds() ? form_.Bounds() : ModelBounds(pixels));
     }
 
     Form& form_;
+    int dpi_;  // the density the window is laid out at
 };
 
 }  // namespace

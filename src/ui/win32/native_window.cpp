@@ -5,6 +5,7 @@
 
 #include "platform/win32/wide_text.h"
 #include "ui/application.h"
+#include "ui/win32/dpi.h"
 #include "ui/win32/gdi_canvas.h"
 #include "ui/win32/peers.h"
 
@@ -58,14 +59,16 @@ LRESULT CALLBACK NativeWindow::Procedure(HWND window, UINT message, WPARAM wPara
     }
 }
 
-bool NativeWindow::Create(DWORD exStyle, const wchar_t* windowClass, DWORD style, const Rect& bounds, HWND parent) {
+bool NativeWindow::Create(DWORD exStyle, const wchar_t* windowClass, DWORD style, HWND parent) {
+    const Rect bounds = PixelBounds();
     const std::wstring caption = Cp932ToWide(control_.Caption());
     CreateWindowExW(exStyle, windowClass, caption.c_str(), style, bounds.left, bounds.top, std::max(bounds.width, 0),
                     std::max(bounds.height, 0), parent, nullptr, GetModuleHandleW(nullptr), this);
     return window_ != nullptr;  // set by WM_NCCREATE, cleared again if creation failed later
 }
 
-bool NativeWindow::CreateSystemControl(const wchar_t* windowClass, DWORD style, const Rect& bounds, HWND parent) {
+bool NativeWindow::CreateSystemControl(const wchar_t* windowClass, DWORD style, HWND parent) {
+    const Rect bounds = PixelBounds();
     HWND made = CreateWindowExW(0, windowClass, L"", style, bounds.left, bounds.top, std::max(bounds.width, 0),
                                 std::max(bounds.height, 0), parent, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!made) return false;
@@ -104,18 +107,18 @@ LRESULT NativeWindow::Default(UINT message, WPARAM wParam, LPARAM lParam) {
 Rect NativeWindow::ClientRect() const {
     RECT rc{};
     GetClientRect(window_, &rc);
-    return FromRECT(rc);
+    return UnscaleRect(FromRECT(rc), Dpi());
 }
 
 void NativeWindow::Invalidate(const Rect& area) {
-    const RECT rc = ToRECT(area);
+    const RECT rc = ToRECT(ScaleRect(area, Dpi()));
     InvalidateRect(window_, &rc, FALSE);  // painted whole, never erased first
 }
 
 void NativeWindow::Sync(Change what) {
     switch (what) {
         case Change::kBounds: {
-            const Rect& b = control_.Bounds();
+            const Rect b = PixelBounds();
             SetWindowPos(window_, nullptr, b.left, b.top, std::max(b.width, 0), std::max(b.height, 0),
                          SWP_NOZORDER | SWP_NOACTIVATE);
             break;
@@ -140,19 +143,50 @@ void NativeWindow::UpdateVisibility() {
     if (shown != ShouldShow()) ShowWindow(window_, shown ? SW_HIDE : SW_SHOWNOACTIVATE);
 }
 
+int NativeWindow::Dpi() const {
+    const WinControl* top = control_.Parent();
+    if (top) {
+        while (top->Parent()) top = top->Parent();
+        if (const auto* peer = dynamic_cast<const NativeWindow*>(top->Peer())) return peer->Dpi();
+    }
+    return window_ ? WindowDpi(window_) : SystemDpi();
+}
+
+Rect NativeWindow::PixelBounds() const {
+    const Rect& bounds = control_.Bounds();
+    const int dpi = Dpi();
+    Rect pixels = ScaleRect(bounds, dpi);
+    // Rounding may make the parent's client area a pixel larger or smaller
+    // than the scaled model says: what fills it in the model fills it here.
+    RECT client{};
+    if (HWND parent = ParentWindow(); parent && GetClientRect(parent, &client)) {
+        if (bounds.Right() == Unscale(client.right, dpi)) pixels.width = client.right - pixels.left;
+        if (bounds.Bottom() == Unscale(client.bottom, dpi)) pixels.height = client.bottom - pixels.top;
+    }
+    return pixels;
+}
+
 HWND NativeWindow::ParentWindow() const {
     const WinControl* parent = control_.Parent();
     return parent && parent->Peer() ? reinterpret_cast<HWND>(parent->Peer()->Handle()) : nullptr;
 }
 
 bool RegisterWindowClasses() {
+    // The program's own icon when its resources hold one (the taskbar and
+    // Alt+Tab show it), else the system's.
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    HICON icon = LoadIconW(module, kAppIconName);
+    HICON smallIcon = static_cast<HICON>(LoadImageW(module, kAppIconName, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                    GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    if (!icon) icon = LoadIconW(nullptr, IDI_APPLICATION);
     for (const wchar_t* name : {kFormClass, kPaneClass}) {
         WNDCLASSEXW windowClass{};
         windowClass.cbSize = sizeof windowClass;
         windowClass.lpfnWndProc = NativeWindow::Procedure;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.hInstance = module;
         windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+        windowClass.hIcon = icon;
+        windowClass.hIconSm = smallIcon;
         windowClass.lpszClassName = name;
         // A panel's edge follows its size: repaint it whole when it changes
         // (the paint is buffered, so this does not flicker).

@@ -9,6 +9,7 @@
 #include "platform/win32/wide_text.h"
 #include "ui/forms.h"
 #include "ui/win32/canvas_window.h"
+#include "ui/win32/dpi.h"
 #include "ui/win32/gdi_canvas.h"
 #include "ui/win32/peers.h"
 #include "ui/win32/win32_backend.h"
@@ -27,21 +28,14 @@ public:
         // and with it the activation, from the window the user types into.
         const DWORD style =
             WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | TCS_FOCUSNEVER | (ShouldShow() ? WS_VISIBLE : 0);
-        if (!CreateSystemControl(WC_TABCONTROLW, style, pages_.Bounds(), parent)) return false;
+        if (!CreateSystemControl(WC_TABCONTROLW, style, parent)) return false;
         ApplyFont();
         RebuildTabs();
         return true;
     }
 
     // The area the pages fill, in the page control's coordinates.
-    Rect ClientRect() const override {
-        RECT rc;
-        GetClientRect(window_, &rc);
-        SendMessageW(window_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&rc));
-        rc.right = std::max(rc.right, rc.left);
-        rc.bottom = std::max(rc.bottom, rc.top);
-        return FromRECT(rc);
-    }
+    Rect ClientRect() const override { return UnscaleRect(DisplayArea(), Dpi()); }
 
     void Sync(Change what) override {
         switch (what) {
@@ -67,9 +61,10 @@ public:
 
     // Puts a sheet's window in the display area and tells the sheet where it is.
     void PlaceSheet(TabSheet& sheet, HWND window) {
-        const Rect area = ClientRect();
+        const Rect area = DisplayArea();
         SetWindowPos(window, nullptr, area.left, area.top, area.width, area.height, SWP_NOZORDER | SWP_NOACTIVATE);
-        if (sheet.Bounds() != area) sheet.NativeBoundsChanged(area);
+        const Rect model = UnscaleRect(area, Dpi());
+        if (sheet.Bounds() != model) sheet.NativeBoundsChanged(model);
     }
 
     void CaptionChanged(const TabSheet& sheet) {
@@ -106,9 +101,19 @@ protected:
     }
 
 private:
+    // The area the pages fill, in pixels.
+    Rect DisplayArea() const {
+        RECT rc;
+        GetClientRect(window_, &rc);
+        SendMessageW(window_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&rc));
+        rc.right = std::max(rc.right, rc.left);
+        rc.bottom = std::max(rc.bottom, rc.top);
+        return FromRECT(rc);
+    }
+
     void ApplyFont() {
         // The system's default font has no Japanese glyphs on every system.
-        HFONT font = backend_.Fonts().Get(pages_.GetFont());
+        HFONT font = backend_.Fonts().Get(pages_.GetFont(), Dpi());
         SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     }
 
@@ -159,7 +164,7 @@ public:
         HWND parent = ParentWindow();
         if (!parent) return false;
         const DWORD style = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (ShouldShow() ? WS_VISIBLE : 0);
-        if (!CanvasWindow::Create(0, kPaneClass, style, sheet_.Bounds(), parent)) return false;
+        if (!CanvasWindow::Create(0, kPaneClass, style, parent)) return false;
         if (PageControlWindow* pages = Pages()) pages->PlaceSheet(sheet_, window_);
         return true;
     }

@@ -16,7 +16,7 @@ public:
         HWND parent = ParentWindow();
         if (!parent) return false;
         const DWORD style = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (ShouldShow() ? WS_VISIBLE : 0);
-        return CanvasWindow::Create(0, kPaneClass, style, control_.Bounds(), parent);
+        return CanvasWindow::Create(0, kPaneClass, style, parent);
     }
 
 protected:

@@ -18,6 +18,8 @@ namespace scankeys::ui::win32 {
 // The backend's own window classes.
 inline constexpr wchar_t kFormClass[] = L"scankeys.Form";
 inline constexpr wchar_t kPaneClass[] = L"scankeys.Pane";
+// The name of the icon in the program's resources that its windows show.
+inline constexpr wchar_t kAppIconName[] = L"APPICON";
 // Registers them once per process; false when the system refuses.
 bool RegisterWindowClasses();
 

@@ -15,7 +15,7 @@ public:
         HWND parent = ParentWindow();
         if (!parent) return false;
         const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (bar_.smooth ? PBS_SMOOTH : 0) | (ShouldShow() ? WS_VISIBLE : 0);
-        if (!CreateSystemControl(PROGRESS_CLASSW, style, bar_.Bounds(), parent)) return false;
+        if (!CreateSystemControl(PROGRESS_CLASSW, style, parent)) return false;
         ApplyRange();
         return true;
     }
