@@ -13,6 +13,7 @@
 
 #ifdef _WIN32
 #include "platform/win32/wide_text.h"
+#include "render_win32.h"
 #else
 #include "base/text.h"
 #endif
@@ -26,6 +27,9 @@ const char* const kUsage =
     "       scankeys-sheet simulate --app-dir DIR --taps DOWN-UP,... --until MS\n"
     "       scankeys-sheet cost --app-dir DIR --text FILE [--json] [--pattern]\n"
     "       scankeys-sheet optimize --app-dir DIR --text FILE --sheet SHEET --out NEW\n"
+#ifdef _WIN32
+    "       scankeys-sheet render --app-dir DIR SHEET --out PICTURE.png [--heat TEXTFILE]\n"
+#endif
     "PATTERN has one character per tick: 1 switch down, 0 up, - joystick not answering.\n"
     "--taps presses the switch from DOWN to UP milliseconds on the program's clock.\n";
 
@@ -40,7 +44,7 @@ int Run(const std::vector<std::string>& args) {
         return 64;
     }
     const std::string& command = args[0];
-    std::string appDir, pattern, taps, until, textFile, sheetFile, outFile;
+    std::string appDir, pattern, taps, until, textFile, sheetFile, outFile, heatFile;
     bool json = false, haveAppDir = false, withPattern = false;
     std::vector<std::string> files;
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -54,6 +58,8 @@ int Run(const std::vector<std::string>& args) {
             sheetFile = args[++i];
         } else if (args[i] == "--out" && i + 1 < args.size()) {
             outFile = args[++i];
+        } else if (args[i] == "--heat" && i + 1 < args.size()) {
+            heatFile = args[++i];
         } else if ((args[i] == "--app-dir" || args[i] == "--switch" || args[i] == "--taps" || args[i] == "--until") &&
                    i + 1 < args.size()) {
             (args[i] == "--app-dir" ? appDir : args[i] == "--switch" ? pattern : args[i] == "--taps" ? taps : until) =
@@ -81,6 +87,15 @@ int Run(const std::vector<std::string>& args) {
         }
         return scankeys::tool::RunOptimize(WithSeparator(appDir), textFile, sheetFile, outFile, std::cout, std::cerr);
     }
+#ifdef _WIN32
+    if (command == "render") {
+        if (!haveAppDir || files.size() != 1 || outFile.empty()) {
+            std::cerr << kUsage;
+            return 64;
+        }
+        return scankeys::tool::RunRender(WithSeparator(appDir), files[0], outFile, heatFile, std::cout, std::cerr);
+    }
+#endif
     if (command == "simulate" && !taps.empty()) {
         std::vector<scankeys::tool::Tap> parsed;
         if (!haveAppDir || !scankeys::tool::ParseTaps(taps, parsed) || until.empty() ||

@@ -33,13 +33,20 @@ std::string Field(const std::string& text) {
     for (unsigned char c : text) plain = plain && c > 0x20 && c != ',' && c != '"';
     if (plain) return text;
     std::string quoted = "\"";
-    for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
 }
 
 std::string Join(const std::vector<std::string>& fields) {
     std::string record;
-    for (std::size_t i = 0; i < fields.size(); ++i) record += (i ? "," : "") + Field(fields[i]);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i) record += ',';
+        record += Field(fields[i]);
+    }
     return record;
 }
 

@@ -24,6 +24,7 @@ void Serialise(const ScanState& s, std::string& out) {
 // A firing that types the next `length` characters of the text.
 struct Terminal {
     std::size_t length;
+    int label;            // the label whose firing types it
     ScanState state;      // right after the firing
     std::int64_t cost;    // ticks from the cheapest source's cost
     std::size_t source;   // which source the way starts from
@@ -65,7 +66,7 @@ public:
                     if (typed.empty()) {
                         Reach(next, nextCost, n, input, source);
                     } else if (text_.compare(position, typed.size(), typed) == 0) {
-                        terminals.push_back({typed.size(), next, nextCost, source, Path(n, input)});
+                        terminals.push_back({typed.size(), fired, next, nextCost, source, Path(n, input)});
                         best = std::min(best, nextCost);
                     }
                 }
@@ -168,6 +169,7 @@ struct LayerEntry {
     std::size_t fromLayer;  // npos: the start
     ScanState fromState;
     std::string inputs;     // the ticks from that state to this one
+    int label;              // fired by the last of them
 };
 using Layer = std::unordered_map<ScanState, LayerEntry, ScanStateHash>;
 
@@ -234,7 +236,7 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
 
     std::vector<Layer> layers(text.size() + 1);
     const ScanState start = StartState(model);
-    layers[0].emplace(start, LayerEntry{0, std::string::npos, start, ""});
+    layers[0].emplace(start, LayerEntry{0, std::string::npos, start, "", -1});
     // What a search found, by the text it had before it and its sources.
     std::unordered_map<std::string, std::vector<Terminal>> memory;
     Searcher searcher(model, text, margin);
@@ -265,8 +267,9 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
         for (const Terminal& t : found->second) {
             Layer& next = layers[position + t.length];
             const std::int64_t cost = cheapest + t.cost;
-            auto [it, added] = next.try_emplace(t.state, LayerEntry{cost, position, sources[t.source].state, t.inputs});
-            if (!added && cost < it->second.cost) it->second = {cost, position, sources[t.source].state, t.inputs};
+            const LayerEntry entry{cost, position, sources[t.source].state, t.inputs, t.label};
+            auto [it, added] = next.try_emplace(t.state, entry);
+            if (!added && cost < it->second.cost) it->second = entry;
         }
     }
     if (layers[text.size()].empty()) return std::nullopt;
@@ -285,6 +288,7 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
         const std::size_t begin = entry->fromLayer;
         const double each = static_cast<double>(entry->inputs.size()) / static_cast<double>(end - begin);
         for (std::size_t i = begin; i < end; ++i) spent[text[i]] += each;
+        result.labelTicks[entry->label] += static_cast<double>(entry->inputs.size());
         end = begin;
         entry = &layers[begin].at(entry->fromState);
     }

@@ -25,6 +25,7 @@ struct TypingCost {
     std::size_t characters = 0;              // typed; the untypable ones are left out
     std::map<char32_t, std::size_t> untypable;  // character: how often the text has it
     std::vector<CharacterCost> costliest;    // every typed character, costliest first
+    std::map<int, double> labelTicks;        // model label number: the ticks that led to its firings
     std::string pattern;                     // one switch state a tick: "1" down, "0" up
 };
 
