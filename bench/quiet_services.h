@@ -19,6 +19,10 @@ public:
         info.buttons = buttons;
         return kJoyErrNoError;
     }
+    unsigned JoyGetPosEx(unsigned, JoystickInfo& info) override {
+        info.buttons = buttons;
+        return kJoyErrNoError;
+    }
     void Beep(std::uint32_t, std::uint32_t) override {}
     void KeybdEvent(std::uint8_t, std::uint32_t) override {}
     void MouseEvent(std::uint32_t) override {}
@@ -26,6 +30,7 @@ public:
     void SetCursorPos(int, int) override {}
     std::intptr_t SendWindowMessage(WindowHandle, unsigned, std::uintptr_t, std::intptr_t) override { return 0; }
     WindowHandle GetForegroundWindow() override { return 0; }
+    void SetForegroundWindow(WindowHandle) override {}
     bool StartProcess(const std::string&, ProcessStart&) override { return false; }
     std::uint32_t WaitForInputIdle(KernelHandle, std::uint32_t) override { return 0; }
     void CloseHandle(KernelHandle) override {}
@@ -33,7 +38,10 @@ public:
     std::uint32_t GetWindowProcessId(WindowHandle) override { return 0; }
     bool IsWindowVisible(WindowHandle) override { return false; }
     std::intptr_t ShellOpen(const std::string&, const std::string&) override { return 33; }
-    bool WatchSwitchKey(std::uint8_t, std::function<void(bool)>) override { return true; }
+    bool WatchSwitches(const std::vector<SwitchSource>&, std::function<void(const SwitchEvent&)>) override {
+        return true;
+    }
+    bool SwitchKeyHookWorks() override { return true; }
 };
 
 }  // namespace scankeys::bench

@@ -69,6 +69,10 @@ TForm1::TForm1(ui::Component* owner, Services& services_, const std::string& exe
         return;
     }
 
+    RunFormCreate();
+}
+
+void TForm1::RunFormCreate() {
     // The class library shows an error of the creation handler and goes on.
     try {
         FormCreate();
@@ -100,7 +104,9 @@ void TForm1::FormCreate() {
 
 void TForm1::FormClose() {
     WriteSettings();
-    if (SwitchKey != 0) services.WatchSwitchKey(0, nullptr);
+    if (HasEventSwitch()) services.WatchSwitches({}, nullptr);
+    watched_.clear();
+    watchedSlot_.clear();
     SampleTimer->SetEnabled(false);
     for (int i = PageControl1->PageCount() - 1; i >= 0; --i) delete PageControl1->Page(i);
     for (ULabel** indicator : {&JoystickLabel, &ShiftLockLabel, &CtrlLockLabel, &AltLockLabel, &TouchLabel}) {

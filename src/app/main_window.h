@@ -5,18 +5,33 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/services.h"
-#include "scan/switch_latch.h"
+#include "scan/switch_input.h"
 #include "ui/forms.h"
 #include "ui/nonvisual.h"
 
 namespace scankeys {
 
+class IniDocument;
 class ULabel;
 class UTabSheet;
 
 enum ScanModeValue : std::int32_t { ScanGroups = 0, ScanItems = 1, ItemSelected = 2 };
+// The setting ScanMethod: how the switches move the highlight.
+enum ScanMethodValue : std::int32_t { AutomaticScan = 0, StepScan = 1, HoldToScan = 2 };
+
+// A setting that ReadSettings did not take as the file has it.
+struct SettingNote {
+    enum Why { kNotANumber, kOutOfRange, kSameAsFirstSwitch, kNoSecondSwitch };
+    std::string key;    // as the settings table spells it
+    std::string value;  // the file's text (Shift_JIS)
+    std::int32_t readAs = 0;
+    Why why = kOutOfRange;
+    std::int32_t min = 0, max = 0;  // the range, for kOutOfRange
+};
 
 class TForm1 : public ui::Form {
 public:
@@ -28,6 +43,9 @@ public:
     TForm1(ui::Component* owner, Services& services, const std::string& exePath, Creation creation = Creation::kRun);
     ~TForm1() override;
 
+    // FormCreate, with an error shown in the error display as the class
+    // library shows one from the creation handler (kRun does this).
+    void RunFormCreate();
     void FormCreate();
     // Raises the write error, with everything left as it was, when the
     // settings cannot be written.
@@ -36,6 +54,9 @@ public:
 
     void ReadSettings();
     void WriteSettings();
+    // The label data file of start-up sheet index, as section "Sheet" of
+    // the settings names it.
+    std::string StartupSheetPath(const IniDocument& settings, std::int32_t index) const;
     void LoadStartupSheets();
     void BuildStatusPanel();
     void ScanTick();
@@ -43,13 +64,21 @@ public:
     void ReturnToGroupScan();
     // The active page as a sheet, or null.
     UTabSheet* ActiveSheet() const;
-    // True when joystick 0 answers a position read.
+    // True when the switch's joystick answers a position read.
     bool JoystickConnected();
-    // Takes the switch key and starts sampling the switch between ticks, as
-    // the settings ask.
+    // Takes the switch keys and mouse buttons and starts sampling the
+    // switches between ticks, as the settings ask.
     void StartSwitchInput();
-    // Every 10 ms with LatchPress: the joystick's button into the latch.
+    // Every 10 ms with LatchPress or PressAtOnce: the joystick's buttons into
+    // the switches, while the joystick answered on the last tick (asking an
+    // absent one can be slow); then, with PressAtOnce, a press acts.
     void SampleSwitch();
+    // The second switch of a simulation (SimulatedSecondSwitch) goes down or up.
+    void SetSimulatedSecondSwitch(bool down);
+    // On every tick with a key or a mouse button among the switches: whether
+    // the hooks still take them; hooks that do not are put in again at once,
+    // and the switch indicator says so until a tick finds them working.
+    void CheckSwitchHooks();
 
     Services& services;
     const std::string exePath;
@@ -72,8 +101,12 @@ public:
     ui::Color NormalColor = 0;
     ui::Color LockedColor = 0;
     std::int32_t ScanMode = ScanGroups;
-    std::int32_t PrevButton = 0;
+    std::int32_t PrevButton = 0;   // the first switch as the last tick recorded it
+    std::int32_t PrevButton2 = 0;  // the second switch, likewise
     std::int32_t DwellCount = 0;
+    std::int32_t RestCount = 0;   // idle ticks the highlight still rests (FirstWait)
+    std::int32_t RoundCount = 0;  // rounds of the group's labels since EnterItemScan (ScanLoops)
+    bool Holding = false;         // hold-to-scan: a hold that began while scanning is on
     std::int32_t Wait = 0;
     bool TouchOn = false;
     std::int32_t Frequency = 0;
@@ -83,15 +116,57 @@ public:
     std::int32_t SwitchKey = 0;
     bool LatchPress = false;
     std::int32_t AcceptTime = 0;
+    // How the switches scan, and where they come from; none written back.
+    std::int32_t ScanMethod = AutomaticScan;
+    bool PressAtOnce = false;    // a press acts when it is seen, not at the next tick
+    std::int32_t FirstWait = 0;  // extra ticks on the first group or label of a round
+    std::int32_t ScanLoops = 0;  // rounds of a group's labels before it is left (0: never)
+    bool RepeatFire = true;      // a chosen label fires on every press until the dwell ends
+    std::int32_t IgnoreRepeat = 0;  // milliseconds after a press in which presses are ignored
+    std::int32_t SwitchJoystick = 0;
+    std::int32_t SwitchButton = 1;
+    std::int32_t SwitchMouse = 0;  // 1 left, 2 right, 3 middle, 4 and 5 the side buttons
+    std::int32_t Switch2Button = 0, Switch2Key = 0, Switch2Mouse = 0;  // step scanning's second switch
+    // What ReadSettings took otherwise than written, for scankeys-sheet check.
+    std::vector<SettingNote> SettingNotes;
+    // Set before FormCreate by a simulation that drives a second switch of
+    // its own (SetSimulatedSecondSwitch): step scanning then needs no other.
+    bool SimulatedSecondSwitch = false;
     ui::Timer* SampleTimer = nullptr;
     // Milliseconds of a monotonic clock; a test or simulation may set its own.
     std::function<std::int64_t()> Clock;
+    // Runs after a switch acted between ticks (PressAtOnce).
+    std::function<void()> onSwitchAction;
 
 private:
+    // The switches as one look (a tick, or an action at once) sees them.
+    struct SwitchEdges {
+        SwitchReading first, second;
+    };
     void ShowJoystickState(bool answering);
-    bool switchKeyDown_ = false;
-    bool joystickDown_ = false;
-    SwitchLatch latch_;
+    bool ReadJoystick(JoystickInfo& joystick);
+    bool HasEventSwitch() const { return !watched_.empty(); }
+    bool TakeSwitches();
+    void OnSwitchEvent(const SwitchEvent& event);
+    void ActAtOnce();
+    // The scanner's moves: by method, then the steps they share.
+    void ActOnSwitches(UTabSheet& sheet, const SwitchEdges& edges, bool atTick);
+    void AutomaticScanning(UTabSheet& sheet, const SwitchEdges& edges, bool atTick);
+    void StepScanning(UTabSheet& sheet, const SwitchEdges& edges, bool atTick);
+    void HoldToScanning(UTabSheet& sheet, const SwitchEdges& edges, bool atTick);
+    void Press(UTabSheet& sheet);
+    void Step(UTabSheet& sheet);
+    void IdleTick(UTabSheet& sheet);
+    void Fire(UTabSheet& sheet);
+    void CountDwell();
+    void TimeOut();
+
+    SwitchInput switches_[2];
+    std::vector<SwitchSource> watched_;  // the keys and mouse buttons taken
+    std::vector<std::pair<int, unsigned>> watchedSlot_;  // each one's switch and slot there
+    bool switchesTaken_ = true;      // the hooks worked when last asked
+    bool joystickAnswered_ = false;  // on the last read of a tick or of the status panel
+    std::uint64_t selection_ = 0;  // counts the choices of a label
 };
 
 // The one main window while the program runs.

@@ -13,10 +13,14 @@ void BindCommands(UTabSheet& sheet) {
                 if (CommandRoutine handler = CommandHandlerFor(label->CommandCode)) label->CommandHandler = handler;
 }
 
+std::string TForm1::StartupSheetPath(const IniDocument& settings, std::int32_t index) const {
+    return AppDir + settings.ReadString("Sheet", "DefFile" + std::to_string(index), "109.ini");
+}
+
 void TForm1::LoadStartupSheets() {
     const IniDocument settings = IniDocument::Load(SettingsPath);
     for (std::int32_t i = 0; i < SheetCount; ++i) {
-        const std::string path = AppDir + settings.ReadString("Sheet", "DefFile" + std::to_string(i), "109.ini");
+        const std::string path = StartupSheetPath(settings, i);
         auto* sheet = new UTabSheet(this, PageControl1);
         if (LoadSheet(*sheet, path, *this, AppDir) != 0) {
             BindCommands(*sheet);

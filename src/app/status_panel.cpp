@@ -7,7 +7,7 @@ namespace scankeys {
 
 bool TForm1::JoystickConnected() {
     JoystickInfo joystick;
-    return services.JoyGetPos(0, joystick) == kJoyErrNoError;
+    return ReadJoystick(joystick);
 }
 
 void TForm1::BuildStatusPanel() {
@@ -21,7 +21,8 @@ void TForm1::BuildStatusPanel() {
         return indicator;
     };
     JoystickLabel = make(NormalColor, 0, 100);
-    ShowJoystickState(JoystickConnected());
+    joystickAnswered_ = JoystickConnected();
+    ShowJoystickState(joystickAnswered_);
     TouchLabel = make(LockedColor, 100, 70);
     TouchLabel->SetCaption(SJIS_TEXT("キータッチ音"));
     TouchLabel->SetVisible(TouchOn);

@@ -102,9 +102,13 @@ void ToggleLock(std::int32_t bit, ULabel* indicator) {
 
 void ChooseSheetFile(ULabel& label) {
     TForm1& form = *Form1;
+    Services& services = form.services;
     const ui::ComponentWatch watch(label);
-    BringWindowForward(form.services, ui::Application::Instance()->Handle());
-    if (!form.OpenDialog1->Execute()) return;
+    const WindowHandle typingInto = services.GetForegroundWindow();
+    BringWindowForward(services, ui::Application::Instance()->Handle());
+    const bool chosen = form.OpenDialog1->Execute();
+    GiveForegroundBack(services, typingInto);
+    if (!chosen) return;
     LoadChosenSheet(label, watch, form.OpenDialog1->fileName);
 }
 

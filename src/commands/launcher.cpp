@@ -59,6 +59,10 @@ void BringWindowForward(Services& services, WindowHandle window) {
     ProcessMessages();
 }
 
+void GiveForegroundBack(Services& services, WindowHandle window) {
+    if (window) services.SetForegroundWindow(window);
+}
+
 void ShowLaunchedWindow(UTabSheet& sheet, Services& services) {
     // Read once: the sheet may be gone once messages have run.
     BringWindowForward(services, sheet.LaunchedWindow);
@@ -78,12 +82,16 @@ void StartLabelProgram(ULabel& label) {
 
 void OpenFileWithShell() {
     TForm1& form = *Form1;
-    BringWindowForward(form.services, ui::Application::Instance()->Handle());
+    Services& services = form.services;
+    const WindowHandle typingInto = services.GetForegroundWindow();
+    BringWindowForward(services, ui::Application::Instance()->Handle());
+    const bool chosen = form.OpenDialog2->Execute();
+    GiveForegroundBack(services, typingInto);
     // The dialog runs its own message loop: the program may have been
     // closed meanwhile, and then nothing is opened.
-    if (!form.OpenDialog2->Execute() || ui::Application::Instance()->Terminated()) return;
+    if (!chosen || ui::Application::Instance()->Terminated()) return;
     const std::string path = form.OpenDialog2->fileName;
-    form.services.ShellOpen(path, ShellDirectory(path));
+    services.ShellOpen(path, ShellDirectory(path));
 }
 
 }  // namespace scankeys

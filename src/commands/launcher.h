@@ -21,6 +21,12 @@ WindowHandle LaunchProgram(Services& services, const std::string& commandLine);
 // each step (ticks may run meanwhile). Does nothing for 0.
 void BringWindowForward(Services& services, WindowHandle window);
 
+// For a command that brought this program forward to show a dialog: once
+// the dialog has closed, the window the user was typing into (read before
+// the command) gets the foreground back, so that the next Keys label types
+// there. Does nothing for 0.
+void GiveForegroundBack(Services& services, WindowHandle window);
+
 // Brings the sheet's LaunchedWindow forward, if it has one.
 void ShowLaunchedWindow(UTabSheet& sheet, Services& services);
 
@@ -28,7 +34,8 @@ void ShowLaunchedWindow(UTabSheet& sheet, Services& services);
 // the label's sheet; shows its own errors in the error display.
 void StartLabelProgram(ULabel& label);
 
-// Lets the user choose any file and opens it with its associated program.
+// Lets the user choose any file and opens it with its associated program;
+// the foreground goes back where it was once the dialog has closed.
 void OpenFileWithShell();
 
 }  // namespace scankeys

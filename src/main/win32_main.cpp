@@ -2,12 +2,15 @@
 #include <windows.h>
 
 #include "app/program.h"
+#include "platform/win32/com_apartment.h"
 #include "platform/win32/executable_path.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_services.h"
 #include "ui/win32/win32_backend.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // Before any shell call, and left only once everything else has gone.
+    const scankeys::ComApartment com;
     scankeys::Win32Services services;
     scankeys::ui::Win32Backend backend;
     // Without its window classes no window can be made; the error display

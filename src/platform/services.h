@@ -5,9 +5,11 @@
 // method shares a name with a macro of <windows.h>, which would rename it in
 // every file that includes both.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace scankeys {
 
@@ -17,7 +19,24 @@ using KernelHandle = std::uintptr_t;  // HANDLE
 
 struct JoystickInfo {
     std::uint32_t xPos = 0, yPos = 0, zPos = 0;
-    std::uint32_t buttons = 0;  // bit kJoyButton1 is the switch
+    std::uint32_t buttons = 0;  // bit n - 1 is button n; bit kJoyButton1 is button 1
+};
+
+// A key or a mouse button that works as a switch, taken system-wide.
+struct SwitchSource {
+    enum Kind { kKey, kMouseButton };
+    Kind kind = kKey;
+    // A virtual-key code; or a mouse button: 1 left, 2 right, 3 middle, 4 and 5
+    // the side buttons (X1, X2).
+    std::uint8_t code = 0;
+    bool operator==(const SwitchSource&) const = default;
+};
+
+// A watched source went down or up.
+struct SwitchEvent {
+    std::size_t source = 0;  // its index in the list given to WatchSwitches
+    bool down = false;
+    std::int64_t ageMs = 0;  // how long before the report it happened
 };
 
 struct ScreenPoint {
@@ -52,14 +71,21 @@ public:
     // ReleaseMutex; the handle stays open. The result is of no use to anyone.
     virtual void ReleaseMutex(KernelHandle mutex) = 0;
 
-    // joyGetPos: kJoyErrNoError when the joystick answers, with its state in info.
+    // joyGetPos: kJoyErrNoError when the joystick answers, with its state in
+    // info (buttons 1 to 4).
     virtual unsigned JoyGetPos(unsigned joystickId, JoystickInfo& info) = 0;
+    // joyGetPosEx asking for the buttons only: kJoyErrNoError when the
+    // joystick answers, with all 32 buttons in info.buttons.
+    virtual unsigned JoyGetPosEx(unsigned joystickId, JoystickInfo& info) = 0;
     // Beep: returns when the tone has ended.
     virtual void Beep(std::uint32_t frequency, std::uint32_t durationMs) = 0;
 
-    // keybd_event with scan code 0, flags 0 (down) or kKeyEventKeyUp, extra 0.
+    // keybd_event with scan code 0, flags 0 (down) or kKeyEventKeyUp, and
+    // the program's own tag as extra information: the switch key's hook lets
+    // tagged keys pass, and only those.
     virtual void KeybdEvent(std::uint8_t virtualKey, std::uint32_t flags) = 0;
-    // mouse_event with one button flag and zero distances, wheel data and extra.
+    // mouse_event with one button flag, zero distances and wheel data, and
+    // the program's own tag as extra information.
     virtual void MouseEvent(std::uint32_t flags) = 0;
     // GetCursorPos: false when the position cannot be read.
     virtual bool GetCursorPos(ScreenPoint& position) = 0;
@@ -69,6 +95,8 @@ public:
     virtual std::intptr_t SendWindowMessage(WindowHandle window, unsigned message,
                                       std::uintptr_t wParam, std::intptr_t lParam) = 0;
     virtual WindowHandle GetForegroundWindow() = 0;
+    // SetForegroundWindow: gives the window the foreground and the keyboard.
+    virtual void SetForegroundWindow(WindowHandle window) = 0;
 
     // CreateProcessW with no application name, the command line as given, no
     // inheritance, flags 0, this program's environment and current directory,
@@ -89,11 +117,22 @@ public:
     // working directory and SW_SHOWNORMAL; returns the shell's result.
     virtual std::intptr_t ShellOpen(const std::string& file, const std::string& directory) = 0;
 
-    // Takes one key system-wide (a low-level keyboard hook) and reports its
-    // presses and releases to onChange instead of any window; keys that this
-    // process synthesises pass through untouched. Key 0 gives the key back.
-    // False when the system refuses the hook.
-    virtual bool WatchSwitchKey(std::uint8_t virtualKey, std::function<void(bool down)> onChange) = 0;
+    // Takes the keys and mouse buttons of sources system-wide (low-level
+    // hooks on a thread of their own) and reports their presses and releases
+    // to onEvent instead of to any window, on the thread that called this,
+    // from its message loop; an event's ageMs is how long before the report
+    // it happened. Input that this program synthesises (KeybdEvent,
+    // MouseEvent) passes untouched; input injected by any other program
+    // counts like the keyboard's and the mouse's. Each call replaces the
+    // last; an empty list gives everything back. False when the system
+    // refuses a hook (the sources of any other hook are still taken).
+    virtual bool WatchSwitches(const std::vector<SwitchSource>& sources,
+                               std::function<void(const SwitchEvent&)> onEvent) = 0;
+    // Whether the hooks of the watched sources still take them: false when
+    // nothing is watched, a hook is missing, its thread has ended, or a
+    // watched key or button went down for the system without the hook
+    // having taken it. Cheap enough for every tick.
+    virtual bool SwitchKeyHookWorks() = 0;
 };
 
 }  // namespace scankeys

@@ -50,6 +50,12 @@ void AdvanceItem(UTabSheet& sheet) {
     ClampedItem(sheet).SetColor(sheet.HiColor);
 }
 
+bool ItemWouldWrap(UTabSheet& sheet) {
+    if (!PlaceCursorOnGroup(sheet)) return false;
+    ClampedItem(sheet);
+    return sheet.ItemIndex + 1 >= static_cast<std::int32_t>(Group(sheet).size());
+}
+
 void FireItem(UTabSheet& sheet, Services& services) {
     if (!PlaceCursorOnGroup(sheet)) return;
     const std::int32_t locks = sheet.LockFlags;

@@ -18,6 +18,8 @@ void UnhighlightGroup(UTabSheet& sheet);
 void UnhighlightItem(UTabSheet& sheet);
 void AdvanceGroup(UTabSheet& sheet);
 void AdvanceItem(UTabSheet& sheet);
+// Whether AdvanceItem would wrap to the group's first label.
+bool ItemWouldWrap(UTabSheet& sheet);
 // Fires the label under the cursor with the sheet's lock bits; touches
 // nothing afterwards, since the command may have closed the sheet.
 void FireItem(UTabSheet& sheet, Services& services);

@@ -5,7 +5,13 @@ namespace scankeys {
 void SwitchLatch::Count(std::int64_t timeMs) {
     if (down_ && !counted_ && timeMs - downSince_ >= acceptMs_) {
         counted_ = true;
+        // Repeats are measured between the moments presses counted, however
+        // late the look that counts them.
+        const std::int64_t countedAt = downSince_ + acceptMs_;
+        if (ignoreMs_ > 0 && countedBefore_ && countedAt - lastCounted_ < ignoreMs_) return;  // a repeat too soon
         pending_ = true;
+        countedBefore_ = true;
+        lastCounted_ = countedAt;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "sheets/utabsheet.h"
 
 #include "base/ini_file.h"
+#include "base/integer_syntax.h"
 #include "base/messages.h"
 #include "labels/ulabel.h"
 #include "sheets/label_record.h"
@@ -42,6 +43,10 @@ std::int32_t LoadSheet(UTabSheet& sheet, const std::string& path, ui::Component&
     sheet.HiColor = static_cast<ui::Color>(ini.ReadInteger("def", "HiColor", 0xffff));
     sheet.NormalColor = static_cast<ui::Color>(ini.ReadInteger("def", "NormalColor", 0xffffff));
     sheet.SheetFont.bold = bold;
+    if (const auto repeat = ini.Find("def", "RepeatFire")) {
+        const std::optional<std::int32_t> value = TryParseInteger(*repeat);
+        if (value == 0 || value == 1) sheet.RepeatFire = value == 1;
+    }
     const ui::UpdateScope update(sheet);  // one repaint for all its labels
     try {
         for (std::int32_t i = 0; i < count; ++i) {

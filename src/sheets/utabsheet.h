@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ public:
     ui::Color HiColor = 0;
     ui::Color NormalColor = 0;
     WindowHandle LaunchedWindow = 0;
+    // "RepeatFire" of section "def", 0 or 1: whether a chosen label of this
+    // sheet fires again on every press; absent, the setting decides.
+    std::optional<bool> RepeatFire;
 };
 
 // Fills a new sheet from the label data file at path, its labels owned by

@@ -29,10 +29,14 @@ void Timer::Restart() {
 }
 
 void Timer::Tick() {
+    if (onTimer) Dispatch(onTimer);
+}
+
+void Timer::Dispatch(const std::function<void()>& action) {
     Application* app = Application::Instance();
-    if (!enabled_ || !onTimer || (app && app->Terminated())) return;
+    if (!enabled_ || (app && app->Terminated())) return;
     try {
-        onTimer();
+        action();
     } catch (...) {
         if (!app) throw;
         app->ShowException(std::current_exception());

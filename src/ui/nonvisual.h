@@ -31,6 +31,12 @@ public:
     // Called by the backend when the timer fires: runs onTimer and shows any
     // error in the error display, as the tick's dispatcher.
     void Tick();
+    // Runs action as a tick runs onTimer: nothing while the timer is
+    // disabled or the application is closing; an error goes to the error
+    // display.
+    void Dispatch(const std::function<void()>& action);
+    // The next tick comes a whole interval from now.
+    void RestartInterval() { Restart(); }
 
 private:
     void Restart();

@@ -2,10 +2,14 @@
 // window that appends to a log file what reaches it, one line per event,
 // each written straight to the file so that a reader sees it at once:
 //   <ms> ready | focus | blur | down <vk> | up <vk> | sysdown <vk> | sysup <vk> | char <code>
+//   <ms> button down <n> | button up <n>     (1 left, 2 right, 3 middle, 4 and 5 the side buttons)
 // It also watches the panel's progress bar from outside, since that is the
 // one control that shows when a tick has passed:
 //   <ms> panel | progress <position>
-// Codes are hexadecimal (0x31). Usage: keylog.exe LOG_FILE
+// Codes are hexadecimal (0x31). With --realtime the first field is instead
+// the wall clock in microseconds since 1970 (as bash's EPOCHREALTIME without
+// its point), for a script to time what it sent.
+// Usage: keylog.exe LOG_FILE [--realtime]
 
 #include <windows.h>
 
@@ -23,10 +27,20 @@ constexpr UINT_PTR kWatchTimer = 1;
 HANDLE logFile = INVALID_HANDLE_VALUE;
 HWND progressBar = nullptr;
 long long lastPosition = -1;
+using PreciseTime = void(WINAPI*)(FILETIME*);
+PreciseTime realtime = nullptr;  // set with --realtime
+
+unsigned long long Now() {
+    if (!realtime) return GetTickCount64();
+    FILETIME time;
+    realtime(&time);
+    const unsigned long long ticks = (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    return (ticks - 116444736000000000ULL) / 10;  // 100 ns since 1601 to microseconds since 1970
+}
 
 void Log(const char* format, ...) {
     char line[128];
-    int used = std::snprintf(line, sizeof line, "%llu ", static_cast<unsigned long long>(GetTickCount64()));
+    int used = std::snprintf(line, sizeof line, "%llu ", Now());
     va_list args;
     va_start(args, format);
     used += std::vsnprintf(line + used, sizeof line - static_cast<size_t>(used), format, args);
@@ -68,6 +82,14 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         case WM_SYSKEYDOWN: Log("sysdown 0x%02X", static_cast<unsigned>(wParam)); break;
         case WM_SYSKEYUP: Log("sysup 0x%02X", static_cast<unsigned>(wParam)); break;
         case WM_CHAR: Log("char 0x%04X", static_cast<unsigned>(wParam)); return 0;
+        case WM_LBUTTONDOWN: Log("button down 1"); return 0;
+        case WM_LBUTTONUP: Log("button up 1"); return 0;
+        case WM_RBUTTONDOWN: Log("button down 2"); return 0;
+        case WM_RBUTTONUP: Log("button up 2"); return 0;
+        case WM_MBUTTONDOWN: Log("button down 3"); return 0;
+        case WM_MBUTTONUP: Log("button up 3"); return 0;
+        case WM_XBUTTONDOWN: Log("button down %d", HIWORD(wParam) == XBUTTON2 ? 5 : 4); return TRUE;
+        case WM_XBUTTONUP: Log("button up %d", HIWORD(wParam) == XBUTTON2 ? 5 : 4); return TRUE;
         case WM_SETFOCUS: Log("focus"); return 0;
         case WM_KILLFOCUS: Log("blur"); return 0;
         case WM_TIMER:
@@ -84,9 +106,17 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     int count = 0;
     wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (!args || count != 2) {
-        std::fprintf(stderr, "usage: keylog.exe LOG_FILE\n");
+    if (!args || count < 2 || count > 3 || (count == 3 && lstrcmpW(args[2], L"--realtime") != 0)) {
+        std::fprintf(stderr, "usage: keylog.exe LOG_FILE [--realtime]\n");
         return 2;
+    }
+    if (count == 3) {
+        realtime = reinterpret_cast<PreciseTime>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetSystemTimePreciseAsFileTime")));
+        if (!realtime) {
+            std::fprintf(stderr, "keylog: no precise wall clock here\n");
+            return 1;
+        }
     }
     logFile = CreateFileW(args[1], FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                           FILE_ATTRIBUTE_NORMAL, nullptr);

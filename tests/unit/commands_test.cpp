@@ -133,6 +133,49 @@ TEST_F(CommandsTest, ChooseSheetLoadsTheChosenFileOrNothing) {
     EXPECT_EQ(Active()->Name(), "SheetA");
 }
 
+// The panel comes forward for the dialog; once the dialog has closed, the
+// window the user was typing into gets the foreground back, whatever the
+// answer, so that the next Keys label types there.
+TEST_F(CommandsTest, TheDialogCommandsGiveTheForegroundBack) {
+    const struct {
+        int code;
+        bool chosen;
+        Names after;  // what reaches the desktop after the dialog
+    } cases[] = {
+        {205, false, {"setforeground 0x00000077"}},
+        {205, true, {"setforeground 0x00000077"}},
+        {206, false, {"setforeground 0x00000077"}},
+        {206, true, {"setforeground 0x00000077", "shellopen C:\\memo.txt|C:\\"}},
+    };
+    for (const auto& c : cases) {
+        StartWith({Command(c.code)});
+        WriteSheet("D.ini", "D", {"d,1,0,0,9,9,0,1,0x41"});
+        services.foreground = 0x77;  // the user's window
+        bool shown = false;
+        backend.onOpenDialog = [&](ui::OpenDialog&) -> std::optional<std::string> {
+            shown = true;
+            EXPECT_TRUE(services.Actions().empty()) << "given back before the dialog closed";
+            services.foreground = 0x55;  // the dialog's
+            if (!c.chosen) return std::nullopt;
+            return c.code == 205 ? dir.File("D.ini") : "C:\\memo.txt";
+        };
+        Fire(LabelOf(*Page(0)));
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(services.Actions(), c.after) << c.code << (c.chosen ? " chosen" : " cancelled");
+        EXPECT_EQ(services.foreground, 0x77u);
+        if (c.code == 205) {
+            EXPECT_EQ(Active()->Name(), c.chosen ? "SheetD" : "SheetA");
+        }
+        NewApplication();
+    }
+    // With no foreground window before, nothing is given back.
+    services.foreground = 0;
+    StartWith({Command(206)});
+    backend.onOpenDialog = [](ui::OpenDialog&) -> std::optional<std::string> { return std::nullopt; };
+    Fire(LabelOf(*Page(0)));
+    EXPECT_TRUE(services.Actions().empty());
+}
+
 TEST_F(CommandsTest, QuitWritesTheSettingsAndEndsTheProgram) {
     StartWith({Command(193)});
     Fire(LabelOf(*Page(0)));

@@ -63,6 +63,9 @@ const RecordCase kRecords[] = {
      },
      "getcursorpos", false},
     {"foreground", [](FakeServices& s) { s.GetForegroundWindow(); }, "getforeground", false},
+    {"set foreground", [](FakeServices& s) { s.SetForegroundWindow(0x2C); }, "setforeground 0x0000002C", true},
+    {"watch key", [](FakeServices& s) { s.WatchSwitches({{SwitchSource::kKey, 0x20}}, nullptr); }, "watchkey 0x20", true},
+    {"key hook check", [](FakeServices& s) { s.SwitchKeyHookWorks(); }, "switchkeyhook", false},
     {"wait for input idle", [](FakeServices& s) { s.WaitForInputIdle(0x108, 2000); }, "waitforinputidle 0x00000108 2000",
      false},
     {"enum windows", [](FakeServices& s) { s.EnumWindows([](WindowHandle) { return true; }); }, "enumwindows", false},
@@ -162,6 +165,34 @@ TEST(FakeServices, AnswersReadsAsScripted) {
     EXPECT_EQ(fake.SendWindowMessage(100, 20, 3, -4), 119);
 }
 
+// A refused or dead hook, as tests script them; watching again makes a new hook.
+TEST(FakeServices, TheSwitchKeyHookIsRefusedOrDiesAsScripted) {
+    FakeServices fake;
+    std::vector<std::string> reports;
+    auto report = [&](const SwitchEvent& e) {
+        reports.push_back((e.down ? "down " : "up ") + std::to_string(e.ageMs));
+    };
+    const std::vector<SwitchSource> space{{SwitchSource::kKey, 0x20}};
+    EXPECT_FALSE(fake.SwitchKeyHookWorks());  // nothing watched
+    ASSERT_TRUE(fake.WatchSwitches(space, report));
+    EXPECT_TRUE(fake.SwitchKeyHookWorks());
+    fake.PressSwitchKey(true, 40);
+    fake.PressSwitchKey(false);
+    EXPECT_EQ(reports, (std::vector<std::string>{"down 40", "up 0"}));
+
+    fake.switchKeyHookDead = true;
+    EXPECT_FALSE(fake.SwitchKeyHookWorks());
+    ASSERT_TRUE(fake.WatchSwitches(space, report));
+    EXPECT_TRUE(fake.SwitchKeyHookWorks());
+
+    fake.switchKeyHookRefused = true;
+    EXPECT_FALSE(fake.WatchSwitches(space, report));
+    EXPECT_FALSE(fake.SwitchKeyHookWorks());
+    fake.PressSwitchKey(true);  // no hook: no report
+    EXPECT_EQ(reports.size(), 2u);
+    EXPECT_TRUE(fake.WatchSwitches({}, nullptr)) << "giving the key back is never refused";
+}
+
 TEST(FakeServices, WindowsAreEnumeratedFromASnapshotUntilStopped) {
     FakeServices fake;
     fake.windows = {{0x10, 7, true}, {0x20, 8, false}, {0x30, 8, true}};
@@ -200,6 +231,36 @@ TEST(FakeServices, HookRunsAfterRecordingAndBeforeTheAnswer) {
     fake.Beep(1, 1);
     fake.Beep(2, 2);
     EXPECT_FALSE(fake.onCall);
+}
+
+TEST(FakeServices, WatchedSwitchesAndJoysticksBeyondTheFirst) {
+    FakeServices fake;
+    std::vector<std::string> events;
+    fake.WatchSwitches({{SwitchSource::kKey, 0x20}, {SwitchSource::kMouseButton, 3}},
+                       [&](const SwitchEvent& e) {
+                           events.push_back(std::to_string(e.source) + (e.down ? " down " : " up ") +
+                                            std::to_string(e.ageMs));
+                       });
+    EXPECT_EQ(fake.switchKey, 0x20);
+    EXPECT_TRUE(fake.PressSource({SwitchSource::kMouseButton, 3}, true, 7));
+    fake.PressSwitchKey(false);
+    EXPECT_FALSE(fake.PressSource({SwitchSource::kMouseButton, 4}, true));  // not watched
+    EXPECT_EQ(events, (std::vector<std::string>{"1 down 7", "0 up 0"}));
+    fake.WatchSwitches({}, nullptr);
+    EXPECT_FALSE(fake.PressSource({SwitchSource::kKey, 0x20}, true));
+    EXPECT_EQ(fake.Actions(), (std::vector<std::string>{"watchkey 0x20 mouse 3", "watchkey 0x00"}));
+
+    // joyGetPos knows four buttons, joyGetPosEx all 32; onlyJoystick answers alone.
+    fake.joystick.buttons = 0x31;
+    JoystickInfo info;
+    EXPECT_EQ(fake.JoyGetPos(5, info), kJoyErrNoError);
+    EXPECT_EQ(info.buttons, 0x1u);
+    EXPECT_EQ(fake.JoyGetPosEx(5, info), kJoyErrNoError);
+    EXPECT_EQ(info.buttons, 0x31u);
+    fake.onlyJoystick = 2;
+    EXPECT_EQ(fake.JoyGetPosEx(5, info), 165u);
+    EXPECT_EQ(fake.JoyGetPos(2, info), kJoyErrNoError);
+    EXPECT_EQ(fake.All().back(), "joystick 2");
 }
 
 }  // namespace

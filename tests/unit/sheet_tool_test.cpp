@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "base/text.h"
+#include "command_line.h"
 #include "sheet_check.h"
 #include "simulate.h"
 #include "temp_dir.h"
@@ -176,6 +177,118 @@ TEST_F(SimulateTest, TheBeepComesBeforeTheKeys) {
     const auto ticks = Run("010101");
     EXPECT_EQ(ticks[5].events, "\"beep 880 20\",\"keydown 0x42\",\"keyup 0x42\"");
     EXPECT_EQ(ticks[3].events, "");
+}
+
+
+// The command line, as a person who sets up a panel runs it.
+class CommandLineTest : public SimulateTest {
+protected:
+    int Run(std::vector<std::string> args) {
+        out.str("");
+        err.str("");
+        for (auto& arg : args)
+            if (arg == "DIR") arg = dir.Path().string();
+        return tool::RunCommand(args, out, err);
+    }
+    std::string Out() const { return out.str(); }
+    std::ostringstream out, err;
+};
+
+TEST_F(CommandLineTest, CheckAnApplicationFolderReportsSettingsReadAsTheirDefault) {
+    App("ScanMethod=1\r\nSwitchButton=33\r\nFirstWait=-1\r\nIgnoreRepeat=abc\r\nSwitchKey=13\r\nSwitch2Key=13\r\n"
+        "Wait=0\r\n");
+    const std::string file = dir.File("scankeys.ini");
+    EXPECT_EQ(Run({"check", "--app-dir", "DIR"}), 1);
+    EXPECT_EQ(Out(), file + ": FirstWait=-1 read as 0: out of range 0-100\n" +  //
+                         file + ": IgnoreRepeat=abc read as 0: not a number\n" +  //
+                         file + ": SwitchButton=33 read as 1: out of range 1-32\n" +  //
+                         file + ": Switch2Key=13 read as 0: the first switch has it already\n" +  //
+                         file + ": ScanMethod=1 read as 0: step scanning needs a second switch "
+                                "(Switch2Button, Switch2Key or Switch2Mouse)\n" +  //
+                         dir.File("k.ini") + ": loaded \"未定義\" (Sheetk), 4 label(s) in 3 group(s)\n");
+    EXPECT_EQ(Run({"show", "--json", "--app-dir", "DIR"}), 1);
+    EXPECT_EQ(Out().rfind("{\"settings\":{\"file\":\"" + file + "\",\"notes\":[{\"key\":\"FirstWait\",\"value\":\"-1\","
+                          "\"read_as\":0,\"why\":\"out of range 0-100\"},", 0),
+              0u)
+        << Out();
+    EXPECT_NE(Out().find("{\"key\":\"ScanMethod\",\"value\":\"1\",\"read_as\":0,\"why\":\"step scanning needs a "
+                         "second switch (Switch2Button, Switch2Key or Switch2Mouse)\"}]},\"sheets\":[{\"file\":\"" +
+                         dir.File("k.ini") + "\",\"status\":\"loaded\""),
+              std::string::npos)
+        << Out();
+}
+
+TEST_F(CommandLineTest, CheckAnApplicationFolderAsTheProgramStartsFromIt) {
+    // Every setting as written: the start-up sheets decide the exit status.
+    Sheet("z.ini", "ID=z\r\n", {});
+    dir.Write("scankeys.ini", "[global]\r\nSheets=3\r\nScanMethod=2\r\nPressAtOnce=1\r\n[Sheet]\r\nDefFile0=z.ini\r\n");
+    EXPECT_EQ(Run({"check", "--app-dir", "DIR"}), 2);
+    EXPECT_EQ(Out(), dir.File("scankeys.ini") + ": read as written\n" + dir.File("z.ini") +
+                         ": refused: label_num is 0 or less\n" + dir.File("109.ini") + ": loaded \"未定義\" (SheetnoID), "
+                         "1 label(s) in 1 group(s)\n" + dir.File("109.ini") + ": refused: a sheet named SheetnoID is loaded "
+                         "already\n");
+    App("");
+    EXPECT_EQ(Run({"check", "--app-dir", "DIR"}), 0);
+    EXPECT_EQ(Run({"check"}), 64);  // neither a file nor a folder
+}
+
+TEST_F(CommandLineTest, ASheetsRepeatFireIsShownOnlyWhenItHasOne) {
+    Sheet("r.ini", "ID=r\r\nRepeatFire=0\r\n", {"x,1,0,0,1,1,0,1"});
+    Sheet("n.ini", "ID=n\r\n", {"x,1,0,0,1,1,0,1"});
+    EXPECT_EQ(Run({"show", "--json", dir.File("r.ini"), dir.File("n.ini")}), 0);
+    EXPECT_NE(Out().find("\"normal_color\":16777215,\"repeat_fire\":false,\"groups\""), std::string::npos) << Out();
+    EXPECT_EQ(Out().find("repeat_fire", Out().find("n.ini")), std::string::npos);
+}
+
+// Report lines of a simulation, each reduced to its time, its cause, its
+// mode, what is highlighted and what was sent.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    const std::regex shape(
+        "\\{\"tick\":\\d+,(?:\"ms\":(\\d+),)?(?:\"cause\":\"(\\w+)\",)?\"mode\":\"(\\w+)\",\"page\":\\d+,"
+        "\"highlighted\":\\[([\\d,]*)\\],\"bar\":\\d+,\"joystick\":\"[^\"]*\",\"locks\":\\d+,\"touch\":\\w+,"
+        "\"events\":\\[(.*)\\]\\}");
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        EXPECT_TRUE(std::regex_match(line, m, shape)) << line;
+        if (!m.empty()) lines.push_back(m.str(1) + " " + m.str(2) + " " + m.str(3) + " [" + m.str(4) + "] " + m.str(5));
+    }
+    return lines;
+}
+
+TEST_F(CommandLineTest, SimulateTwoSwitches) {
+    // Step scanning with no second switch in the settings: the simulation's own.
+    App("ScanMethod=1\r\n");
+    // A step, enter, choose with both down, fire.
+    const std::vector<std::string> stepped{"  ScanGroups [1,2] ", "  ScanGroups [1,2] ", "  ScanItems [1] ",
+                                           "  ScanItems [1] ", "  ItemSelected [1] ", "  ItemSelected [1] ",
+                                           "  ItemSelected [1] \"keydown 0x41\",\"keyup 0x41\""};
+    EXPECT_EQ(Run({"simulate", "--app-dir", "DIR", "--switch", "1020302"}), 0);
+    EXPECT_EQ(Lines(Out()), stepped);
+    // Its second switch a key: the same.
+    App("ScanMethod=1\r\nSwitch2Key=13\r\n");
+    EXPECT_EQ(Run({"simulate", "--app-dir", "DIR", "--switch", "1020302"}), 0);
+    EXPECT_EQ(Lines(Out()), stepped);
+    // Timed, and acted on at once.
+    App("ScanMethod=1\r\nSwitchKey=32\r\nPressAtOnce=1\r\n");
+    EXPECT_EQ(Run({"simulate", "--app-dir", "DIR", "--taps", "300-350,2500-2600", "--taps2", "600-650,700-750,900-950",
+                   "--until", "1950"}),
+              0);
+    EXPECT_EQ(Lines(Out()), (std::vector<std::string>{
+                                "300 switch ScanGroups [1,2] ", "600 switch ScanItems [1] ",
+                                "700 switch ItemSelected [1] ", "900 switch ItemSelected [1] \"keydown 0x41\",\"keyup 0x41\"",
+                                "1900 tick ItemSelected [1] "}));
+    EXPECT_EQ(Run({"simulate", "--app-dir", "DIR", "--switch", "1-4"}), 64);
+    EXPECT_EQ(Run({"simulate", "--app-dir", "DIR", "--taps2", "5-1", "--until", "9"}), 64);
+}
+
+TEST_F(CommandLineTest, SimulateAPatternWithPressesAtOnce) {
+    App("PressAtOnce=1\r\n");
+    EXPECT_EQ(Run({"simulate", "--app-dir", "DIR", "--switch", "0100"}), 0);
+    EXPECT_EQ(Lines(Out()), (std::vector<std::string>{"1000 tick ScanGroups [1,2] ", "1010 switch ScanItems [1] ",
+                                                      "2010 tick ScanItems [2] ", "3010 tick ScanItems [1] ",
+                                                      "4010 tick ScanItems [2] "}));
 }
 
 }  // namespace

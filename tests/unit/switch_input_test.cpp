@@ -52,6 +52,42 @@ TEST(SwitchLatch, KeepsTapsBetweenTicks) {
     }
 }
 
+TEST(SwitchLatch, IgnoresAPressTooSoonAfterTheLastOne) {
+    // IgnoreRepeat 300: each step sets the switch or takes a tick ('t').
+    const struct {
+        const char* what;
+        int acceptMs;
+        std::vector<std::tuple<char, int>> steps;
+        std::vector<std::pair<bool, bool>> ticks;
+    } cases[] = {
+        {"a bounce after a press is held, but no press", 0,
+         {{'d', 100}, {'u', 150}, {'d', 200}, {'t', 1000}, {'u', 1100}, {'t', 2000}},
+         {{true, true}, {false, false}}},
+        {"a bounce across a tick", 0, {{'d', 950}, {'t', 1000}, {'u', 1010}, {'d', 1100}, {'t', 2000}},
+         {{true, true}, {true, false}}},
+        {"long enough after", 0, {{'d', 100}, {'u', 150}, {'d', 400}, {'u', 450}, {'t', 1000}, {'d', 1200}, {'t', 2000}},
+         {{true, true}, {true, true}}},
+        {"measured between the moments presses count", 100,
+         {{'d', 100}, {'u', 350}, {'t', 400}, {'d', 450}, {'u', 560}, {'t', 1000}},
+         {{true, true}, {true, true}}},
+    };
+    for (const auto& c : cases) {
+        SwitchLatch latch;
+        latch.SetAcceptTime(c.acceptMs);
+        latch.SetIgnoreTime(300);
+        std::vector<std::pair<bool, bool>> ticks;
+        for (const auto& [kind, time] : c.steps) {
+            if (kind == 't') {
+                const auto r = latch.TakeForTick(time);
+                ticks.emplace_back(r.down, r.press);
+            } else {
+                latch.Set(kind == 'd', time);
+            }
+        }
+        EXPECT_EQ(ticks, c.ticks) << c.what;
+    }
+}
+
 class SwitchKeyTest : public testing::ProgramFixture {
 protected:
     void StartWithKeySwitch(const std::string& more = "") {
@@ -98,7 +134,155 @@ TEST_F(SwitchKeyTest, WithoutTheNewSettingsNothingIsTaken) {
     Start();
     EXPECT_EQ(services.switchKey, 0);
     EXPECT_EQ(backend.RunningTimers().size(), 1u);  // the tick alone: no sampling
-    for (const auto& call : services.All()) EXPECT_EQ(call.find("watchkey"), std::string::npos);
+    Ticks("0101");
+    for (const auto& call : services.All()) {
+        EXPECT_EQ(call.find("watchkey"), std::string::npos);
+        EXPECT_EQ(call.find("switchkeyhook"), std::string::npos);
+    }
+}
+
+// The hook's reports reach the latch late when this thread was busy (a
+// program starting, say); the latch must see when the key really moved.
+TEST_F(SwitchKeyTest, ALateReportCountsWithTheTimeTheKeyMoved) {
+    const struct {
+        const char* what;
+        int downAge, upAge;  // at the report, 2000 ms after the last tick
+        int presses;
+    } cases[] = {
+        {"a 200 ms tap reported 1900 ms late counts", 1900, 1700, 1},
+        {"a 100 ms tap reported late is still too short", 1900, 1800, 0},
+        {"reported as it happens", 0, 0, 0},  // held 0 ms: shorter than the accept time
+    };
+    for (const auto& c : cases) {
+        StartWithKeySwitch("LatchPress=1\r\nAcceptTime=150\r\nWait=1000\r\nTimer=3000\r\n");
+        form->Clock = [this] { return backend.Now(); };
+        const auto modeBefore = form->ScanMode;
+        const std::int64_t start = backend.Now();
+        backend.AdvanceTo(start + 2000);
+        services.PressSwitchKey(true, c.downAge);
+        services.PressSwitchKey(false, c.upAge);
+        backend.AdvanceTo(start + 3000);  // the first tick
+        EXPECT_EQ(form->ScanMode == ScanItems ? 1 : 0, c.presses) << c.what;
+        EXPECT_EQ(modeBefore, ScanGroups);
+        form.reset();
+        NewApplication();
+    }
+}
+
+TEST_F(SwitchKeyTest, AHookThatStopsIsPutBackAndTheIndicatorSaysSo) {
+    StartWithKeySwitch();
+    auto caption = [&] { return Cp932ToUtf8(form->JoystickLabel->Caption()); };
+    Tick(0);
+    EXPECT_EQ(caption(), "ジョイスティック接続");
+    services.PressSwitchKey(true);  // the old hook saw a down and then stopped
+    services.switchKeyHookDead = true;
+    services.Clear();
+    Tick(0);
+    EXPECT_EQ(caption(), "スイッチキー停止");
+    EXPECT_EQ(form->JoystickLabel->GetColor(), form->NormalColor);
+    EXPECT_EQ(services.Actions(), Names{"watchkey 0x20"});  // put back at once
+    Tick(0);
+    EXPECT_EQ(caption(), "ジョイスティック接続");
+    EXPECT_EQ(form->JoystickLabel->GetColor(), form->LockedColor);
+    // The down the old hook reported does not hold the switch: a press on
+    // the new hook enters a group.
+    ASSERT_EQ(form->ScanMode, ScanGroups);
+    services.PressSwitchKey(true);
+    Tick(0);
+    EXPECT_EQ(form->ScanMode, ScanItems);
+}
+
+TEST_F(SwitchKeyTest, ARefusedHookIsAskedForAgainOnEveryTickAndShown) {
+    services.switchKeyHookRefused = true;
+    StartWithKeySwitch();
+    auto caption = [&] { return Cp932ToUtf8(form->JoystickLabel->Caption()); };
+    EXPECT_EQ(caption(), "スイッチキー停止");  // before the first tick
+    services.Clear();
+    Ticks("00");
+    EXPECT_EQ(services.Actions(), (Names{"watchkey 0x20", "watchkey 0x20"}));
+    EXPECT_EQ(caption(), "スイッチキー停止");
+    services.switchKeyHookRefused = false;
+    Tick(0);  // granted on this tick, seen working on the next
+    EXPECT_EQ(caption(), "スイッチキー停止");
+    services.Clear();
+    Tick(0);
+    EXPECT_EQ(caption(), "ジョイスティック接続");
+    EXPECT_TRUE(services.Actions().empty());
+    services.PressSwitchKey(true);
+    Tick(0);
+    EXPECT_EQ(form->ScanMode, ScanItems);
+}
+
+// Every key and mouse button among the switches is checked, the second
+// switch's too; a dead hook lets go of every down it reported, and the
+// indicator says "switch key" only when a key is among the switches.
+TEST_F(SwitchKeyTest, EveryWatchedSourceIsCheckedAndTheIndicatorNamesWhatStopped) {
+    const struct {
+        const char* settings;
+        SwitchSource enters;  // the source whose press enters a group
+        const char* stopped;
+        const char* watched;
+    } cases[] = {
+        {"SwitchMouse=3\r\n", {SwitchSource::kMouseButton, 3}, "スイッチ停止", "watchkey mouse 3"},
+        {"ScanMethod=1\r\nSwitchMouse=3\r\nSwitch2Key=13\r\n", {SwitchSource::kKey, 13}, "スイッチキー停止",
+         "watchkey mouse 3 0x0D"},
+    };
+    for (const auto& c : cases) {
+        WriteSheet("k.ini", "k", {"A,1,0,0,9,9,0,1,0x41"});
+        WriteSettings({"k.ini"}, c.settings);
+        Start();
+        auto caption = [&] { return Cp932ToUtf8(form->JoystickLabel->Caption()); };
+        Tick(0);
+        EXPECT_EQ(caption(), "ジョイスティック接続") << c.settings;
+        EXPECT_TRUE(services.PressSource(c.enters, true));  // seen by the old hook, its up never
+        services.switchKeyHookDead = true;
+        services.Clear();
+        Tick(0);
+        EXPECT_EQ(caption(), c.stopped) << c.settings;
+        EXPECT_EQ(form->JoystickLabel->GetColor(), form->NormalColor);
+        EXPECT_EQ(services.Actions(), Names{c.watched}) << c.settings;  // every source, put back at once
+        Tick(0);
+        EXPECT_EQ(caption(), "ジョイスティック接続") << c.settings;
+        // The down the old hook reported does not hold the switch: a press
+        // on the new hook enters a group.
+        ASSERT_EQ(form->ScanMode, ScanGroups) << c.settings;
+        EXPECT_TRUE(services.PressSource(c.enters, true));
+        Tick(0);
+        EXPECT_EQ(form->ScanMode, ScanItems) << c.settings;
+        form.reset();
+    }
+}
+
+// Polling an absent joystick is slow on some systems: between ticks it is
+// asked only while it answered on the last tick.
+TEST_F(SwitchKeyTest, TheJoystickIsSampledBetweenTicksOnlyWhileItAnswers) {
+    WriteSheet("k.ini", "k", {"A,1,0,0,9,9,0,1,0x41"});
+    WriteSettings({"k.ini"}, "LatchPress=1\r\n");
+    services.joystickResult = 165;
+    Start();
+    form->Clock = [this] { return backend.Now(); };
+    auto readsUntil = [&](std::int64_t time) {
+        services.Clear();
+        backend.AdvanceTo(time);
+        const auto all = services.All();
+        return std::count(all.begin(), all.end(), "joystick 0");
+    };
+    EXPECT_EQ(readsUntil(3000), 3);  // absent from the start: the ticks alone
+    services.joystickResult = 0;
+    EXPECT_EQ(readsUntil(4000), 1);  // the tick at 4000 finds it
+    EXPECT_EQ(readsUntil(5000), 101);  // a sample every 10 ms, and the tick
+    services.joystickResult = 165;
+    EXPECT_EQ(readsUntil(6000), 101);  // asked until a tick finds it gone
+    EXPECT_EQ(readsUntil(8000), 2);
+    // Still the switch while it answers: a 30 ms press between ticks counts.
+    services.joystickResult = 0;
+    backend.AdvanceTo(9000);
+    services.joystick.buttons = 1;
+    backend.AdvanceTo(9530);
+    services.joystick.buttons = 0;
+    ASSERT_EQ(form->ScanMode, ScanGroups);
+    backend.AdvanceTo(10000);
+    EXPECT_EQ(form->ScanMode, ScanItems);
 }
 
 TEST_F(SwitchKeyTest, LatchedTapsBetweenTicksAreEachOnePress) {

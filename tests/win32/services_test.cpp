@@ -6,13 +6,16 @@
 
 #include "platform/win32/win32_services.h"
 #include "labels/synthesis.h"
+#include "platform/win32/com_apartment.h"
 
 #include <windows.h>
+#include <objbase.h>
 
 #include <algorithm>
 #include <functional>
 #include <ostream>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "case_name.h"
@@ -149,6 +152,33 @@ TEST_F(Win32ServicesInput, ShiftAArrivesAsFourKeyMessagesInOrder) {
     const std::vector<Event> expected = {
         {WM_KEYDOWN, VK_SHIFT}, {WM_KEYDOWN, 'A'}, {WM_KEYUP, 'A'}, {WM_KEYUP, VK_SHIFT}};
     EXPECT_EQ(window.events, expected);
+}
+
+TEST_F(Win32ServicesInput, WatchedSwitchKeysLetThePanelsOwnKeysPass) {
+    // Keys and mouse buttons together; then keys alone.
+    std::vector<SwitchEvent> reported;
+    auto report = [&](const SwitchEvent& e) { reported.push_back(e); };
+    EXPECT_TRUE(services.WatchSwitches({{SwitchSource::kKey, 'B'}, {SwitchSource::kMouseButton, 3}}, report));
+    EXPECT_TRUE(services.WatchSwitches({{SwitchSource::kKey, 'A'}, {SwitchSource::kKey, 'B'}}, report));
+    // What the panel types carries the injected flag and reaches the window.
+    services.KeybdEvent('B', 0);
+    services.KeybdEvent('B', kKeyEventKeyUp);
+    AwaitEvents(2);
+    EXPECT_EQ(window.events, (std::vector<Event>{{WM_KEYDOWN, 'B'}, {WM_KEYUP, 'B'}}));
+    EXPECT_TRUE(reported.empty());
+    EXPECT_TRUE(services.WatchSwitches({}, nullptr));
+}
+
+TEST(Win32Services, AJoystickThatIsNotThereAnswersNeitherRead) {
+    // No joystick can be attached here: every identifier, either call.
+    Win32Services services;
+    for (unsigned id : {0u, 3u, 15u}) {
+        JoystickInfo info;
+        info.buttons = 0xABCD;
+        EXPECT_NE(services.JoyGetPos(id, info), kJoyErrNoError) << id;
+        EXPECT_NE(services.JoyGetPosEx(id, info), kJoyErrNoError) << id;
+        EXPECT_EQ(info.buttons, 0xABCDu) << id;  // untouched
+    }
 }
 
 TEST_F(Win32ServicesInput, LeftClickLandsWhereTheCursorWasPut) {
@@ -387,6 +417,21 @@ TEST(Win32Services, ReportsWhatCannotBeStartedOrOpened) {
     EXPECT_EQ(started.process, 0u);
     // ShellExecute's "file not found".
     EXPECT_EQ(services.ShellOpen("scankeys-no-such-file.txt", ""), 2);
+}
+
+// The user-interface thread's apartment, which the shell calls need.
+TEST(ComApartment, HoldsTheThreadInASingleThreadedApartmentWhileItLives) {
+    std::thread([] {
+        {
+            const ComApartment com;
+            EXPECT_TRUE(com.Entered());
+            // A single-threaded apartment cannot become a multithreaded one.
+            EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), RPC_E_CHANGED_MODE);
+        }
+        const HRESULT after = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        EXPECT_EQ(after, S_OK) << "the apartment was left";
+        if (SUCCEEDED(after)) CoUninitialize();
+    }).join();
 }
 
 }  // namespace

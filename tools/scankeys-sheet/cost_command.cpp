@@ -128,6 +128,10 @@ int RunCost(const std::string& appDir, const std::string& textFile, bool json, b
         return 2;
     }
     const ScanModel model = BuildScanModel(appDir);
+    if (!model.unmodelled.empty()) {
+        err << "the cost of typing is not worked out for these settings: " << model.unmodelled << "\n";
+        return 3;
+    }
     std::map<char32_t, std::size_t> untypable;
     const std::u32string typable = TypableText(model, *text, untypable);
     auto cost = FindTypingCost(model, typable);

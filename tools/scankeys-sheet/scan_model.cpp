@@ -44,18 +44,23 @@ bool HasGroups(const ScanModel& model, const ScanState& s) {
 
 void EnterItemScan(const ScanModel& model, ScanState& s) {
     s.mode = kModelItems;
-    if (!HasGroups(model, s)) return;
-    PageRef page{s, static_cast<std::size_t>(s.active)};
-    page.Item() = static_cast<std::int16_t>(GroupOf(model, page).size() - 1);
-    AdvanceItem(model, page);
+    if (HasGroups(model, s)) {
+        PageRef page{s, static_cast<std::size_t>(s.active)};
+        page.Item() = static_cast<std::int16_t>(GroupOf(model, page).size() - 1);
+        AdvanceItem(model, page);
+    }
+    s.rest = static_cast<std::int16_t>(model.firstWait);
+    s.rounds = 0;
 }
 
 void ReturnToGroupScan(const ScanModel& model, ScanState& s) {
     s.mode = kModelGroups;
-    if (!HasGroups(model, s)) return;
-    PageRef page{s, static_cast<std::size_t>(s.active)};
-    ClampItem(model, page);  // unhighlighting the label reaches for it
-    AdvanceGroup(model, page);
+    if (HasGroups(model, s)) {
+        PageRef page{s, static_cast<std::size_t>(s.active)};
+        ClampItem(model, page);  // unhighlighting the label reaches for it
+        AdvanceGroup(model, page);
+    }
+    s.rest = static_cast<std::int16_t>(model.firstWait);
 }
 
 // The page that follows `page` in tab order, wrapping.
@@ -66,7 +71,8 @@ std::int8_t NextPage(const ScanState& s, std::int8_t page, bool forward) {
     return static_cast<std::int8_t>(forward ? (page + 1) % count : (page + count - 1) % count);
 }
 
-bool Fire(const ScanModel& model, ScanState& s, int label, std::u32string& typed) {
+// What firing the label does to the text and the scanner.
+bool Perform(const ScanModel& model, ScanState& s, int label, std::u32string& typed) {
     const LabelAction& action = model.actions[static_cast<std::size_t>(label)];
     switch (action.kind) {
         case LabelAction::kType: {
@@ -131,6 +137,7 @@ std::size_t ScanStateHash::operator()(const ScanState& s) const {
 ScanState StartState(const ScanModel& model) {
     ScanState s;
     s.dwell = model.wait;
+    s.since1 = s.since2 = static_cast<std::int16_t>(model.ignoreTicks);
     s.active = static_cast<std::int8_t>(model.activePage);
     for (int p = 0; p < model.startPages; ++p) {
         const auto& [group, item] = model.startCursors[static_cast<std::size_t>(p)];
@@ -141,33 +148,149 @@ ScanState StartState(const ScanModel& model) {
     return s;
 }
 
-bool Tick(const ScanModel& model, ScanState& s, bool down, std::u32string& typed, int& fired) {
-    fired = -1;
-    const bool press = down && s.prev == 0;
-    s.prev = down ? 1 : 0;  // recorded before anything fires, as the program does
-    if (!HasGroups(model, s)) return true;
-    PageRef page{s, static_cast<std::size_t>(s.active)};
-    if (press) {
-        switch (s.mode) {
-            case kModelGroups: EnterItemScan(model, s); return true;
-            case kModelItems: s.mode = kModelSelected; return true;
+int InputCount(const ScanModel& model) { return model.scanMethod == 1 ? 4 : 2; }
+
+namespace {
+
+// What one look at the switches found.
+struct Edges {
+    bool down1, press1, down2, press2;
+};
+
+// A look at the switches: a press is a switch going down, unless it comes too
+// soon after the last accepted one (it is then held, but no press).
+Edges Look(const ScanModel& model, ScanState& s, int input) {
+    Edges e{(input & 1) != 0, false, (input & 2) != 0, false};
+    const auto cap = static_cast<std::int16_t>(model.ignoreTicks);
+    s.since1 = std::min<std::int16_t>(static_cast<std::int16_t>(s.since1 + 1), cap);
+    s.since2 = std::min<std::int16_t>(static_cast<std::int16_t>(s.since2 + 1), cap);
+    e.press1 = e.down1 && s.prev == 0 && s.since1 >= cap;
+    e.press2 = e.down2 && s.prev2 == 0 && s.since2 >= cap;
+    if (e.press1) s.since1 = 0;
+    if (e.press2) s.since2 = 0;
+    s.prev = e.down1 ? 1 : 0;  // recorded before anything fires, as the program does
+    s.prev2 = e.down2 ? 1 : 0;
+    return e;
+}
+
+class Machine {
+public:
+    Machine(const ScanModel& model, ScanState& s, std::u32string& typed, int& fired)
+        : model_(model), s_(s), typed_(typed), fired_(fired) {}
+
+    // What the switches do, by method; false once a forbidden label fired.
+    bool Act(const Edges& e, bool atTick) {
+        switch (model_.scanMethod) {
+            case 1:
+                if (e.press2) return Press();
+                if (e.press1) return Step();
+                if (atTick && s_.mode == kModelSelected) CountDwell();
+                return true;
+            case 2: {
+                bool released = false;
+                if (s_.holding && (!e.down1 || e.press1)) {
+                    s_.holding = 0;
+                    released = true;
+                    if (s_.mode != kModelSelected && !Press()) return false;
+                }
+                if (e.press1) {
+                    if (s_.mode == kModelSelected) return Press();
+                    s_.holding = 1;  // the tick that first sees it down moves nothing
+                } else if (atTick && !released) {
+                    if (s_.holding && s_.mode != kModelSelected) return Step();
+                    if (s_.mode == kModelSelected) CountDwell();
+                }
+                return true;
+            }
             default:
-                s.dwell = model.wait;
-                fired = GroupOf(model, page)[static_cast<std::size_t>(ClampItem(model, page))];
-                return Fire(model, s, fired, typed);
+                if (e.press1) return Press();
+                if (atTick) return Idle();
+                return true;
         }
     }
-    switch (s.mode) {
-        case kModelGroups: AdvanceGroup(model, page); break;
-        case kModelItems: AdvanceItem(model, page); break;
-        default:
-            if (--s.dwell == 0) {
-                s.dwell = model.wait;
-                ReturnToGroupScan(model, s);
-            }
-            break;
+
+private:
+    PageRef Page() { return PageRef{s_, static_cast<std::size_t>(s_.active)}; }
+
+    bool Press() {
+        switch (s_.mode) {
+            case kModelGroups: EnterItemScan(model_, s_); return true;
+            case kModelItems: s_.mode = kModelSelected; return true;
+            default: return Fire();
+        }
     }
-    return true;
+
+    bool Step() {
+        switch (s_.mode) {
+            case kModelGroups: AdvanceGroup(model_, Page()); break;
+            case kModelItems: AdvanceItem(model_, Page()); break;
+            default: TimeOut(); break;
+        }
+        return true;
+    }
+
+    // An idle tick of automatic scanning.
+    bool Idle() {
+        if (s_.mode == kModelSelected) {
+            CountDwell();
+        } else if (s_.rest > 0) {
+            --s_.rest;
+        } else if (s_.mode == kModelItems && model_.scanLoops > 0 && WouldWrap() && ++s_.rounds >= model_.scanLoops) {
+            ReturnToGroupScan(model_, s_);
+        } else {
+            return Step();
+        }
+        return true;
+    }
+
+    bool WouldWrap() {
+        PageRef page = Page();
+        return ClampItem(model_, page) + 1 >= static_cast<int>(GroupOf(model_, page).size());
+    }
+
+    bool Fire() {
+        s_.dwell = model_.wait;
+        PageRef page = Page();
+        const int own = model_.sheets[static_cast<std::size_t>(page.Sheet())].repeatFire;
+        const bool repeat = own >= 0 ? own == 1 : model_.repeatFire;
+        fired_ = GroupOf(model_, page)[static_cast<std::size_t>(ClampItem(model_, page))];
+        if (!Perform(model_, s_, fired_, typed_)) return false;
+        if (!repeat && s_.mode == kModelSelected) TimeOut();
+        return true;
+    }
+
+    void CountDwell() {
+        if (--s_.dwell == 0) TimeOut();
+    }
+
+    void TimeOut() {
+        s_.dwell = model_.wait;
+        ReturnToGroupScan(model_, s_);
+    }
+
+    const ScanModel& model_;
+    ScanState& s_;
+    std::u32string& typed_;
+    int& fired_;
+};
+
+}  // namespace
+
+bool Tick(const ScanModel& model, ScanState& s, int input, std::u32string& typed, int& fired) {
+    fired = -1;
+    Machine machine(model, s, typed, fired);
+    if (model.pressAtOnce) {
+        // The switch is set as the interval begins: its press is acted on at
+        // the first look, then the tick comes with the switch held.
+        const Edges seen = Look(model, s, input);
+        const bool released = model.scanMethod == 2 && s.holding && !seen.down1;
+        if ((seen.press1 || seen.press2 || released) && HasGroups(model, s) && !machine.Act(seen, false)) return false;
+        if (!HasGroups(model, s)) return true;
+        return machine.Act({seen.down1, false, seen.down2, false}, true);
+    }
+    const Edges edges = Look(model, s, input);
+    if (!HasGroups(model, s)) return true;
+    return machine.Act(edges, true);
 }
 
 }  // namespace scankeys::tool

@@ -38,6 +38,7 @@ struct ModelSheet {
     std::string name;     // the page's name (Shift_JIS): a sheet loads once
     std::string caption;  // UTF-8, for reports
     std::vector<std::vector<int>> groups;  // label numbers, groups in scanning order
+    int repeatFire = -1;  // the sheet's own RepeatFire, 0 or 1; -1: the setting's
 };
 
 struct ScanModel {
@@ -51,6 +52,14 @@ struct ScanModel {
     std::vector<std::pair<int, int>> startCursors;  // (group, item) of each start-up page
     int wait = 5;
     int timerMs = 1000;
+    // The scanning settings.
+    int scanMethod = 0;      // 0 automatic, 1 step scanning with two switches, 2 hold-to-scan
+    bool pressAtOnce = false;
+    int firstWait = 0;       // rest ticks where a round starts
+    int scanLoops = 0;       // rounds of a group before it gives up; 0: never
+    bool repeatFire = true;
+    int ignoreTicks = 0;     // a press fewer ticks than this after an accepted one is none
+    std::string unmodelled;  // a setting the model does not follow, or ""
 };
 
 enum ModelMode : std::int8_t { kModelGroups = 0, kModelItems = 1, kModelSelected = 2 };
@@ -67,6 +76,12 @@ struct ScanState {
     std::int8_t locks = 0;
     std::int8_t active = -1;  // page index, -1: none
     std::int8_t pageCount = 0;
+    std::int8_t prev2 = 0;      // the second switch at the last tick
+    std::int8_t holding = 0;    // hold-to-scan: a hold is moving the highlight
+    std::int16_t rest = 0;      // rest ticks left (FirstWait)
+    std::int16_t rounds = 0;    // rounds of the group so far (ScanLoops)
+    std::int16_t since1 = 0;    // ticks since each switch's accepted press, at most ignoreTicks
+    std::int16_t since2 = 0;
     std::int32_t dwell = 0;
     struct Page {
         std::int16_t sheet, group, item;  // its model sheet and its scan cursor
@@ -75,7 +90,8 @@ struct ScanState {
     std::array<Page, kMaxModelPages> pages{};  // the first pageCount, in tab order
     bool operator==(const ScanState& o) const {
         return mode == o.mode && prev == o.prev && locks == o.locks && active == o.active &&
-               pageCount == o.pageCount && dwell == o.dwell &&
+               pageCount == o.pageCount && prev2 == o.prev2 && holding == o.holding && rest == o.rest &&
+               rounds == o.rounds && since1 == o.since1 && since2 == o.since2 && dwell == o.dwell &&
                std::equal(pages.begin(), pages.begin() + pageCount, o.pages.begin());
     }
 };
@@ -86,11 +102,15 @@ struct ScanStateHash {
 
 ScanState StartState(const ScanModel& model);
 
-// One tick with the switch down or up. Returns false when the tick fires a
-// label whose action is forbidden (or types what is not text): the model
-// does not follow such a path. `typed` receives what the tick typed and
-// `fired` the label it fired (-1: none).
-bool Tick(const ScanModel& model, ScanState& state, bool down, std::u32string& typed, int& fired);
+// The switch states a tick may see, as `simulate --switch` writes them: bit
+// 1 the first switch down, bit 2 the second (step scanning only).
+int InputCount(const ScanModel& model);
+
+// One tick with the switches as `input` says. Returns false when the tick
+// fires a label whose action is forbidden (or types what is not text): the
+// model does not follow such a path. `typed` receives what the tick typed and
+// `fired` the label it fired last (-1: none).
+bool Tick(const ScanModel& model, ScanState& state, int input, std::u32string& typed, int& fired);
 
 }  // namespace scankeys::tool
 

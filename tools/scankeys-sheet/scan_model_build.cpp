@@ -42,7 +42,7 @@ public:
 
     // A model sheet for the sheet, its groups still empty.
     int Reserve(const UTabSheet& sheet) {
-        model_.sheets.push_back({sheet.Name(), Cp932ToUtf8(sheet.Caption()), {}});
+        model_.sheets.push_back({sheet.Name(), Cp932ToUtf8(sheet.Caption()), {}, sheet.RepeatFire ? *sheet.RepeatFire : -1});
         return static_cast<int>(model_.sheets.size()) - 1;
     }
 
@@ -150,12 +150,29 @@ ScanModel BuildScanModel(const std::string& appDir) {
     FakeServices services;
     ui::HeadlessBackend backend;
     ui::Application app(backend, "scankeys");
-    TForm1 form(nullptr, services, appDir + "scankeys.exe");
+    // Started as the simulator starts it, whose switches the model's ways
+    // are replayed with: its second switch counts as there.
+    TForm1 form(nullptr, services, appDir + "scankeys.exe", TForm1::Creation::kLayoutOnly);
+    form.SimulatedSecondSwitch = true;
+    form.RunFormCreate();
     ScanModel model;
     if (form.PageControl1->PageCount() > static_cast<int>(kMaxModelPages))
         throw std::length_error("more sheets than the model follows");
     model.wait = form.Wait;
     model.timerMs = form.Timer1->Interval();
+    model.scanMethod = form.ScanMethod;
+    model.pressAtOnce = form.PressAtOnce;
+    model.firstWait = form.FirstWait;
+    model.scanLoops = form.ScanLoops;
+    model.repeatFire = form.RepeatFire;
+    // A press seen at a tick has the tick's time: one that comes fewer
+    // milliseconds after the last than IgnoreRepeat is none.
+    model.ignoreTicks =
+        form.IgnoreRepeat > 0 && model.timerMs > 0 ? (form.IgnoreRepeat + model.timerMs - 1) / model.timerMs : 0;
+    // With the switch held a whole tick, a press counts unless it must be
+    // held longer than that; the model does not follow a longer hold.
+    if ((form.LatchPress || form.PressAtOnce) && model.timerMs > 0 && form.AcceptTime >= model.timerMs)
+        model.unmodelled = "AcceptTime of a tick or more";
     ui::PageControl& pages = *form.PageControl1;
     model.startPages = pages.PageCount();
     model.activePage = pages.IndexOf(pages.ActivePage());

@@ -22,6 +22,7 @@ std::string Utf8(const std::string& sjis) { return Cp932ToUtf8(sjis); }
 
 void Describe(const UTabSheet& sheet, SheetReport& report) {
     report.caption = sheet.Caption();
+    report.repeatFire = sheet.RepeatFire;
     report.font = sheet.SheetFont;
     report.hiColor = sheet.HiColor;
     report.normalColor = sheet.NormalColor;
@@ -109,8 +110,9 @@ std::string ReportText(const std::vector<SheetReport>& reports) {
     return out;
 }
 
-std::string ReportJson(const std::vector<SheetReport>& reports) {
-    Json j;
+namespace {
+
+void SheetsJson(Json& j, const std::vector<SheetReport>& reports) {
     j.BeginArray();
     for (const auto& r : reports) {
         j.BeginObject();
@@ -128,6 +130,7 @@ std::string ReportJson(const std::vector<SheetReport>& reports) {
         j.EndObject();
         j.Key("hi_color").Value(std::int64_t{r.hiColor});
         j.Key("normal_color").Value(std::int64_t{r.normalColor});
+        if (r.repeatFire) j.Key("repeat_fire").Value(*r.repeatFire);
         j.Key("groups").BeginArray();
         for (const auto& [group, labels] : r.groups) {
             j.BeginObject().Key("group").Value(std::int64_t{group}).Key("labels").BeginArray();
@@ -170,6 +173,74 @@ std::string ReportJson(const std::vector<SheetReport>& reports) {
         j.EndObject();
     }
     j.EndArray();
+}
+
+std::string Why(const SettingNote& note) {
+    switch (note.why) {
+        case SettingNote::kNotANumber: return "not a number";
+        case SettingNote::kOutOfRange:
+            return "out of range " + std::to_string(note.min) + "-" + std::to_string(note.max);
+        case SettingNote::kSameAsFirstSwitch: return "the first switch has it already";
+        case SettingNote::kNoSecondSwitch:
+            return "step scanning needs a second switch (Switch2Button, Switch2Key or Switch2Mouse)";
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string ReportJson(const std::vector<SheetReport>& reports) {
+    Json j;
+    SheetsJson(j, reports);
+    return j.Text() + "\n";
+}
+
+SettingsReport CheckSettings(const std::string& appDir) {
+    FakeServices services;
+    ui::HeadlessBackend backend;
+    ui::Application app(backend, "scankeys");
+    TForm1 form(nullptr, services, appDir + "scankeys.exe", TForm1::Creation::kLayoutOnly);
+    form.ReadSettings();
+    SettingsReport report{form.SettingsPath, form.SettingNotes, {}};
+    const IniDocument settings = IniDocument::Load(form.SettingsPath);
+    for (std::int32_t i = 0; i < form.SheetCount; ++i) report.startupSheets.push_back(form.StartupSheetPath(settings, i));
+    return report;
+}
+
+int ExitStatus(const SettingsReport& settings, const std::vector<SheetReport>& reports) {
+    const int sheets = ExitStatus(reports);
+    return settings.notes.empty() || sheets == 1 ? sheets : 1;
+}
+
+std::string ReportText(const SettingsReport& settings, const std::vector<SheetReport>& reports) {
+    std::string out;
+    for (const SettingNote& note : settings.notes) {
+        out += Utf8(settings.file) + ": " + note.key + "=" + Utf8(note.value) + " read as " +
+               std::to_string(note.readAs) + ": " + Why(note) + "\n";
+    }
+    if (settings.notes.empty()) out += Utf8(settings.file) + ": read as written\n";
+    return out + ReportText(reports);
+}
+
+std::string ReportJson(const SettingsReport& settings, const std::vector<SheetReport>& reports) {
+    Json j;
+    j.BeginObject();
+    j.Key("settings").BeginObject();
+    j.Key("file").Value(Utf8(settings.file));
+    j.Key("notes").BeginArray();
+    for (const SettingNote& note : settings.notes) {
+        j.BeginObject();
+        j.Key("key").Value(note.key);
+        j.Key("value").Value(Utf8(note.value));
+        j.Key("read_as").Value(std::int64_t{note.readAs});
+        j.Key("why").Value(Why(note));
+        j.EndObject();
+    }
+    j.EndArray();
+    j.EndObject();
+    j.Key("sheets");
+    SheetsJson(j, reports);
+    j.EndObject();
     return j.Text() + "\n";
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main_window.h"
 #include "ui/graphics.h"
 
 namespace scankeys::tool {
@@ -34,6 +35,14 @@ struct SheetReport {
     std::vector<LabelReport> labels;
     std::optional<std::string> error;  // as the error display shows it
     std::optional<int> errorLabel;     // the record that caused it
+    std::optional<bool> repeatFire;    // the sheet's own RepeatFire, when it sets one
+};
+
+// The settings file of an application folder as the program reads it.
+struct SettingsReport {
+    std::string file;                     // Shift_JIS
+    std::vector<SettingNote> notes;       // what was read otherwise than written
+    std::vector<std::string> startupSheets;  // the label data files of section "Sheet"
 };
 
 // Files are Shift_JIS paths; appDir ends with its separator.
@@ -44,5 +53,13 @@ int ExitStatus(const std::vector<SheetReport>& reports);
 
 std::string ReportText(const std::vector<SheetReport>& reports);
 std::string ReportJson(const std::vector<SheetReport>& reports);
+
+// appDir is Shift_JIS and ends with its separator.
+SettingsReport CheckSettings(const std::string& appDir);
+// A setting read otherwise than written counts as an error (1).
+int ExitStatus(const SettingsReport& settings, const std::vector<SheetReport>& reports);
+// The settings' notes, then the sheets; as JSON an object of the two.
+std::string ReportText(const SettingsReport& settings, const std::vector<SheetReport>& reports);
+std::string ReportJson(const SettingsReport& settings, const std::vector<SheetReport>& reports);
 
 }  // namespace scankeys::tool

@@ -12,9 +12,12 @@ constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max() / 4;
 
 // The sheet alone, every label firing a mark of its own slot.
 ScanModel SlotModel(const ScanModel& model, int sheet, std::vector<std::pair<int, int>>& slots) {
-    ScanModel alone;
-    alone.wait = model.wait;
-    alone.timerMs = model.timerMs;
+    ScanModel alone = model;  // its settings
+    alone.sheets.clear();
+    alone.actions.clear();
+    alone.captions.clear();
+    alone.labelSheet.clear();
+    alone.labelRecord.clear();
     alone.startPages = 1;
     alone.activePage = 0;
     alone.startCursors = {model.startCursors.at(static_cast<std::size_t>(sheet))};
@@ -47,11 +50,11 @@ std::vector<std::int64_t> Reach(const ScanModel& alone, const ScanState& from, s
     for (std::int64_t ticks = 1; !frontier.empty() && found < slotCount; ++ticks) {
         next.clear();
         for (const ScanState& state : frontier) {
-            for (const bool down : {false, true}) {
+            for (int input = 0; input < InputCount(alone); ++input) {
                 ScanState after = state;
                 typed.clear();
                 int fired = -1;
-                Tick(alone, after, down, typed, fired);
+                Tick(alone, after, input, typed, fired);
                 if (fired >= 0) {
                     if (cost[static_cast<std::size_t>(fired)] == kNever) {
                         cost[static_cast<std::size_t>(fired)] = ticks;
@@ -87,13 +90,14 @@ SlotCosts MeasureSlots(const ScanModel& model, int sheet) {
     SlotCosts costs;
     costs.fromStart = Reach(alone, StartState(alone), slots.size());
     for (const auto& [group, item] : slots) {
-        // Right after the firing: chosen, a full dwell, the switch still down.
+        // Chosen, and then fired by a press: the state that firing leaves.
         ScanState fired = StartState(alone);
         fired.mode = kModelSelected;
-        fired.prev = 1;
-        fired.dwell = alone.wait;
         fired.pages[0].group = static_cast<std::int16_t>(group);
         fired.pages[0].item = static_cast<std::int16_t>(item);
+        std::u32string typed;
+        int label = -1;
+        Tick(alone, fired, alone.scanMethod == 1 ? 2 : 1, typed, label);
         costs.between.push_back(Reach(alone, fired, slots.size()));
     }
     return costs;

@@ -1,6 +1,7 @@
 #include "simulate.h"
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 
 #include "app/main_window.h"
@@ -39,42 +40,80 @@ std::string EventText(const std::string& action) {
     return action;
 }
 
-// The program, headless, with a report line after every tick of Timer1.
+// The program, headless, with a report line after every tick of Timer1 and,
+// with PressAtOnce, after every action of a switch between ticks.
 class Simulation {
 public:
     Simulation(const std::string& appDir, std::ostream& out)
-        : app_(backend_, "scankeys"), form_(nullptr, services_, appDir + "scankeys.exe"), out_(out) {
+        : app_(backend_, "scankeys"),
+          form_(nullptr, services_, appDir + "scankeys.exe", TForm1::Creation::kLayoutOnly),
+          out_(out) {
+        // The simulated second switch stands for whatever the settings name,
+        // or for one they do not name.
+        form_.SimulatedSecondSwitch = true;
+        form_.RunFormCreate();
         app_.SetMainForm(&form_);
         // The settings file is the user's: a simulation never closes the window.
         form_.onClose = [this] { app_.Terminate(); };
         form_.Clock = [this] { return backend_.Now(); };
         form_.Timer1->onTimer = [this] {
             form_.Timer1Timer();
-            Report();
+            ++ticks_;
+            Report("tick");
         };
+        form_.onSwitchAction = [this] { Report("switch"); };
         services_.Clear();  // what the start did is not a tick's
     }
 
     // Runs the clock on to the next tick of Timer1; false when it never ticks.
+    // A press acted on at once starts the interval again, so the tick may
+    // come later than the one that was due.
     bool NextTick() {
-        const int interval = form_.Timer1->Interval();
-        if (interval <= 0 || !form_.Timer1->Enabled()) return false;
+        if (form_.Timer1->Interval() <= 0 || !form_.Timer1->Enabled()) return false;
         const std::int64_t before = ticks_;
-        backend_.AdvanceTo(backend_.Now() + interval);
+        while (ticks_ == before && !Ended()) {
+            const std::optional<std::int64_t> due = backend_.NextDue(*form_.Timer1);
+            if (!due) return false;
+            backend_.AdvanceTo(*due);
+        }
         return ticks_ > before;
     }
     void ShowTime() { showTime_ = true; }
     FakeServices& Services() { return services_; }
     ui::HeadlessBackend& Backend() { return backend_; }
     bool Ended() const { return app_.Terminated(); }
-    bool KeyIsTheSwitch() const { return form_.SwitchKey != 0; }
+
+    // Switch 0 (the first) or 1 (the second) goes down or up. A pattern holds
+    // a switch on its joystick button when it has one; timed taps use its key
+    // or mouse button first, as the system reports those at their exact
+    // times. A second switch the settings do not name is the simulation's own.
+    void SetSwitch(int which, bool down, bool joystickFirst) {
+        const bool first = which == 0;
+        const std::int32_t button = first ? form_.SwitchButton : form_.ScanMethod == StepScan ? form_.Switch2Button : 0;
+        const std::int32_t key = first ? form_.SwitchKey : form_.Switch2Key;
+        const std::int32_t mouse = first ? form_.SwitchMouse : form_.Switch2Mouse;
+        if (switchDown_[which] == down) return;
+        switchDown_[which] = down;
+        if (button != 0 && (joystickFirst || (key == 0 && mouse == 0))) {
+            const std::uint32_t bit = std::uint32_t{1} << (button - 1);
+            std::uint32_t& buttons = services_.joystick.buttons;
+            buttons = down ? (buttons | bit) : (buttons & ~bit);
+            return;
+        }
+        if (key != 0 && services_.PressSource({SwitchSource::kKey, static_cast<std::uint8_t>(key)}, down)) return;
+        if (mouse != 0 && services_.PressSource({SwitchSource::kMouseButton, static_cast<std::uint8_t>(mouse)}, down))
+            return;
+        if (!first) form_.SetSimulatedSecondSwitch(down);
+    }
 
 private:
-    void Report() {
+    void Report(const char* cause) {
+        const bool atOnce = form_.PressAtOnce;
         Json j;
         j.BeginObject();
-        j.Key("tick").Value(++ticks_);
-        if (showTime_) j.Key("ms").Value(backend_.Now());
+        j.Key("tick").Value(ticks_);
+        if (showTime_ || atOnce) j.Key("ms").Value(backend_.Now());
+        if (atOnce) j.Key("cause").Value(cause);
         j.Key("mode").Value(ModeName(form_.ScanMode));
         UTabSheet* sheet = form_.ActiveSheet();
         j.Key("page");
@@ -116,6 +155,7 @@ private:
     std::int64_t ticks_ = 0;
     std::size_t errorsSeen_ = 0;
     bool showTime_ = false;
+    bool switchDown_[2] = {false, false};
 };
 
 }  // namespace
@@ -123,34 +163,42 @@ private:
 int Simulate(const std::string& appDir, const std::string& pattern, std::ostream& out) {
     Simulation simulation(appDir, out);
     for (std::size_t tick = 0; tick < pattern.size() && !simulation.Ended(); ++tick) {
-        FakeServices& services = simulation.Services();
-        services.joystickResult = pattern[tick] == '-' ? kJoystickNotAnswering : 0;
-        services.joystick.buttons = pattern[tick] == '1' ? 1 : 0;
-        // The switch holds its state for the whole interval up to the tick.
+        const char c = pattern[tick];
+        simulation.Services().joystickResult = c == '-' ? kJoystickNotAnswering : 0;
+        // The switches hold their state for the whole interval up to the tick.
+        simulation.SetSwitch(0, c == '1' || c == '3', true);
+        simulation.SetSwitch(1, c == '2' || c == '3', true);
         if (!simulation.NextTick()) break;
     }
     return 0;
 }
 
 int SimulateTaps(const std::string& appDir, const std::vector<Tap>& taps, std::int64_t untilMs, std::ostream& out) {
+    return SimulateTaps(appDir, taps, {}, untilMs, out);
+}
+
+int SimulateTaps(const std::string& appDir, const std::vector<Tap>& taps, const std::vector<Tap>& taps2,
+                 std::int64_t untilMs, std::ostream& out) {
     Simulation simulation(appDir, out);
     simulation.ShowTime();
-    FakeServices& services = simulation.Services();
-    services.joystickResult = 0;
-    std::vector<std::pair<std::int64_t, bool>> edges;
-    for (const auto& [down, up] : taps) {
-        edges.emplace_back(down, true);
-        edges.emplace_back(up, false);
-    }
-    std::stable_sort(edges.begin(), edges.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    for (const auto& [time, down] : edges) {
-        if (time > untilMs || simulation.Ended()) break;
-        simulation.Backend().AdvanceTo(time);
-        if (simulation.KeyIsTheSwitch()) {
-            services.PressSwitchKey(down);
-        } else {
-            services.joystick.buttons = down ? 1 : 0;
+    simulation.Services().joystickResult = 0;
+    struct Edge {
+        std::int64_t time;
+        int which;
+        bool down;
+    };
+    std::vector<Edge> edges;
+    for (int which : {0, 1}) {
+        for (const auto& [down, up] : which == 0 ? taps : taps2) {
+            edges.push_back({down, which, true});
+            edges.push_back({up, which, false});
         }
+    }
+    std::stable_sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.time < b.time; });
+    for (const Edge& edge : edges) {
+        if (edge.time > untilMs || simulation.Ended()) break;
+        simulation.Backend().AdvanceTo(edge.time);
+        simulation.SetSwitch(edge.which, edge.down, false);
     }
     if (!simulation.Ended()) simulation.Backend().AdvanceTo(untilMs);
     return 0;

@@ -10,20 +10,28 @@
 
 namespace scankeys::tool {
 
-// pattern: one character per tick, "1" button 1 down, "0" up, "-" joystick 0
-// not answering. appDir is Shift_JIS and ends with its separator. The
-// settings file is read, never written. Returns the exit status.
+// pattern: one character per tick, "0" nothing, "1" the first switch down,
+// "2" the second switch down, "3" both, "-" the joystick not answering. A
+// switch is its joystick button when it has one (the first always has),
+// otherwise its key, its mouse button, or, for a second switch the settings
+// do not name, the simulation's own: step scanning never lacks one. appDir is
+// Shift_JIS and ends with its separator. The settings file is read, never
+// written. Returns the exit status.
 int Simulate(const std::string& appDir, const std::string& pattern, std::ostream& out);
 
 // A press of the switch from the first time to the second, in milliseconds.
 using Tap = std::pair<std::int64_t, std::int64_t>;
 
 // Runs the program's own clock from 0 to untilMs: its timers fire at their
-// intervals and the switch goes down and up at the taps' times. With a
-// SwitchKey in the settings the taps press that key (the hook reports the
-// exact times); otherwise they hold button 1 of joystick 0, which the
-// program reads at its ticks and, with LatchPress, every 10 ms.
+// intervals and the first switch goes down and up at the taps' times, the
+// second at those of taps2. A switch with a key (or else a mouse button) in
+// the settings presses that (the hook reports the exact times); otherwise it
+// holds its joystick button, which the program reads at its ticks and, with
+// LatchPress or PressAtOnce, every 10 ms; a second switch the settings do not
+// name is the simulation's own.
 int SimulateTaps(const std::string& appDir, const std::vector<Tap>& taps, std::int64_t untilMs, std::ostream& out);
+int SimulateTaps(const std::string& appDir, const std::vector<Tap>& taps, const std::vector<Tap>& taps2,
+                 std::int64_t untilMs, std::ostream& out);
 
 // "start-end,start-end,..." in milliseconds; false when the text is not that.
 bool ParseTaps(const std::string& text, std::vector<Tap>& taps);

@@ -1,6 +1,7 @@
 #include "typing_cost.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <set>
 #include <unordered_map>
@@ -56,17 +57,18 @@ public:
             for (std::size_t k = 0; k < buckets_[cost].size(); ++k) {
                 const int n = buckets_[cost][k];
                 if (nodes_[static_cast<std::size_t>(n)].cost != static_cast<std::int64_t>(cost)) continue;  // reached cheaper since
-                for (const char input : {'0', '1'}) {
+                for (int input = 0; input < InputCount(model_); ++input) {
                     ScanState next = nodes_[static_cast<std::size_t>(n)].state;
                     typed.clear();
                     int fired = -1;
-                    if (!Tick(model_, next, input == '1', typed, fired)) continue;
+                    if (!Tick(model_, next, input, typed, fired)) continue;
                     const auto nextCost = static_cast<std::int64_t>(cost) + 1;
                     const std::size_t source = nodes_[static_cast<std::size_t>(n)].source;
+                    const char shown = static_cast<char>('0' + input);
                     if (typed.empty()) {
-                        Reach(next, nextCost, n, input, source);
+                        Reach(next, nextCost, n, shown, source);
                     } else if (text_.compare(position, typed.size(), typed) == 0) {
-                        terminals.push_back({typed.size(), fired, next, nextCost, source, Path(n, input)});
+                        terminals.push_back({typed.size(), fired, next, nextCost, source, Path(n, shown)});
                         best = std::min(best, nextCost);
                     }
                 }
@@ -293,10 +295,12 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
         entry = &layers[begin].at(entry->fromState);
     }
     for (auto it = segments.rbegin(); it != segments.rend(); ++it) result.pattern += *it;
-    char previous = '0';
+    // A press is a switch going down: either of the two.
+    int previous = 0;
     for (char c : result.pattern) {
-        if (c == '1' && previous == '0') ++result.presses;
-        previous = c;
+        const int now = c - '0';
+        result.presses += std::popcount(static_cast<unsigned>(now & ~previous));
+        previous = now;
     }
     for (const auto& [c, ticks] : spent)
         result.costliest.push_back({c, ticks, result.ticks > 0 ? ticks / static_cast<double>(result.ticks) : 0.0});

@@ -63,7 +63,17 @@ void FakeServices::ReleaseMutex(KernelHandle mutex) { Record("releasemutex " + H
 
 unsigned FakeServices::JoyGetPos(unsigned joystickId, JoystickInfo& info) {
     Record("joystick " + std::to_string(joystickId), false);
-    if (joystickResult == kJoyErrNoError) info = joystick;
+    if (onlyJoystick >= 0 && joystickId != static_cast<unsigned>(onlyJoystick)) return 165;
+    if (joystickResult != kJoyErrNoError) return joystickResult;
+    info = joystick;
+    info.buttons &= 0xF;  // joyGetPos knows four buttons
+    return joystickResult;
+}
+
+unsigned FakeServices::JoyGetPosEx(unsigned joystickId, JoystickInfo& info) {
+    Record("joystickex " + std::to_string(joystickId), false);
+    if (onlyJoystick >= 0 && joystickId != static_cast<unsigned>(onlyJoystick)) return 165;
+    if (joystickResult == kJoyErrNoError) info.buttons = joystick.buttons;
     return joystickResult;
 }
 
@@ -103,6 +113,11 @@ std::intptr_t FakeServices::SendWindowMessage(WindowHandle window, unsigned mess
 WindowHandle FakeServices::GetForegroundWindow() {
     Record("getforeground", false);
     return foreground;
+}
+
+void FakeServices::SetForegroundWindow(WindowHandle window) {
+    Record("setforeground " + Hex(window, 8), true);
+    foreground = window;
 }
 
 bool FakeServices::StartProcess(const std::string& commandLine, ProcessStart& started) {
@@ -155,11 +170,44 @@ std::intptr_t FakeServices::ShellOpen(const std::string& file, const std::string
     return shellOpenResult;
 }
 
-bool FakeServices::WatchSwitchKey(std::uint8_t virtualKey, std::function<void(bool down)> onChange) {
-    Record("watchkey " + Hex(virtualKey, 2), true);
-    switchKey = virtualKey;
-    switchKeyChanged = virtualKey ? std::move(onChange) : nullptr;
-    return true;
+bool FakeServices::WatchSwitches(const std::vector<SwitchSource>& sources,
+                                 std::function<void(const SwitchEvent&)> onEvent) {
+    std::string text = "watchkey";
+    for (const SwitchSource& source : sources) {
+        text += source.kind == SwitchSource::kKey ? " " : " mouse ";
+        text += source.kind == SwitchSource::kKey ? Hex(source.code, 2) : std::to_string(source.code);
+    }
+    if (sources.empty()) text += " 0x00";
+    Record(std::move(text), true);
+    const bool refused = !sources.empty() && switchKeyHookRefused;
+    watched = refused ? std::vector<SwitchSource>{} : sources;
+    switchKey = 0;
+    for (const SwitchSource& source : watched) {
+        if (source.kind == SwitchSource::kKey) {
+            switchKey = source.code;
+            break;
+        }
+    }
+    onSwitchEvent_ = watched.empty() ? nullptr : std::move(onEvent);
+    switchKeyHookDead = false;
+    return !refused;
+}
+
+bool FakeServices::SwitchKeyHookWorks() {
+    Record("switchkeyhook", false);
+    return !watched.empty() && !switchKeyHookDead;
+}
+
+bool FakeServices::PressSource(const SwitchSource& source, bool down, std::int64_t ageMs) {
+    for (std::size_t i = 0; i < watched.size(); ++i) {
+        if (watched[i] == source && onSwitchEvent_) {
+            // A copy: the report may watch again, which replaces the callback.
+            const auto report = onSwitchEvent_;
+            report({i, down, ageMs});
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace scankeys

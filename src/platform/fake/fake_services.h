@@ -33,6 +33,9 @@ public:
 
     unsigned joystickResult = 0;
     JoystickInfo joystick;  // copied out only when joystickResult is 0
+    // -1: every joystick answers as scripted above; otherwise only this one
+    // does, and the others say 165, as Windows does without a joystick.
+    int onlyJoystick = -1;
     // Reported, then set, by CreateNamedMutex; cleared when the handle that
     // made the name is closed, as the system drops a name with its last handle.
     bool mutexExists = false;
@@ -55,6 +58,7 @@ public:
     KernelHandle CreateNamedMutex(const std::string& name, bool& alreadyExisted) override;
     void ReleaseMutex(KernelHandle mutex) override;
     unsigned JoyGetPos(unsigned joystickId, JoystickInfo& info) override;
+    unsigned JoyGetPosEx(unsigned joystickId, JoystickInfo& info) override;
     void Beep(std::uint32_t frequency, std::uint32_t durationMs) override;
     void KeybdEvent(std::uint8_t virtualKey, std::uint32_t flags) override;
     void MouseEvent(std::uint32_t flags) override;
@@ -63,6 +67,7 @@ public:
     std::intptr_t SendWindowMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
                               std::intptr_t lParam) override;
     WindowHandle GetForegroundWindow() override;
+    void SetForegroundWindow(WindowHandle window) override;
     bool StartProcess(const std::string& commandLine, ProcessStart& started) override;
     std::uint32_t WaitForInputIdle(KernelHandle process, std::uint32_t timeoutMs) override;
     void CloseHandle(KernelHandle handle) override;
@@ -70,20 +75,32 @@ public:
     std::uint32_t GetWindowProcessId(WindowHandle window) override;
     bool IsWindowVisible(WindowHandle window) override;
     std::intptr_t ShellOpen(const std::string& file, const std::string& directory) override;
-    bool WatchSwitchKey(std::uint8_t virtualKey, std::function<void(bool down)> onChange) override;
+    // Recorded as "watchkey" and each source (" 0x20" a key, " mouse 3" a
+    // mouse button), or "watchkey 0x00" when everything is given back.
+    bool WatchSwitches(const std::vector<SwitchSource>& sources,
+                       std::function<void(const SwitchEvent&)> onEvent) override;
+    bool SwitchKeyHookWorks() override;
 
-    // The watched switch key as the user would press or release it.
-    void PressSwitchKey(bool down) {
-        if (switchKeyChanged) switchKeyChanged(down);
+    // A watched source as the user would press or release it, reported
+    // ageMs after it moved; false when no hook takes it.
+    bool PressSource(const SwitchSource& source, bool down, std::int64_t ageMs = 0);
+    // The first watched key, likewise.
+    void PressSwitchKey(bool down, std::int64_t ageMs = 0) {
+        PressSource({SwitchSource::kKey, switchKey}, down, ageMs);
     }
-    std::uint8_t switchKey = 0;
-    std::function<void(bool)> switchKeyChanged;
+    std::uint8_t switchKey = 0;  // the first watched key, or 0
+    std::vector<SwitchSource> watched;  // what the hooks take
+    bool switchKeyHookRefused = false;  // WatchSwitches gets no hooks: nothing is taken
+    // The hooks there are have stopped taking their sources; watching again
+    // makes new ones.
+    bool switchKeyHookDead = false;
 
 private:
     void Record(std::string text, bool isAction);
     const FakeWindow* WindowAt(WindowHandle window) const;
     KernelHandle NewHandle() { return nextHandle_ += 4; }
 
+    std::function<void(const SwitchEvent&)> onSwitchEvent_;
     KernelHandle nextHandle_ = 0x100;
     KernelHandle mutexHandle_ = 0;  // the handle that made the named mutex
 };

@@ -7,6 +7,7 @@
 #include <exception>
 #include <vector>
 
+#include "platform/win32/hook_thread.h"
 #include "platform/win32/wide_text.h"
 
 namespace scankeys {
@@ -58,13 +59,22 @@ unsigned Win32Services::JoyGetPos(unsigned joystickId, JoystickInfo& info) {
     return result;
 }
 
+unsigned Win32Services::JoyGetPosEx(unsigned joystickId, JoystickInfo& info) {
+    JOYINFOEX state{};
+    state.dwSize = sizeof state;
+    state.dwFlags = JOY_RETURNBUTTONS;
+    const MMRESULT result = ::joyGetPosEx(joystickId, &state);
+    if (result == JOYERR_NOERROR) info.buttons = state.dwButtons;
+    return result;
+}
+
 void Win32Services::Beep(std::uint32_t frequency, std::uint32_t durationMs) { ::Beep(frequency, durationMs); }
 
 void Win32Services::KeybdEvent(std::uint8_t virtualKey, std::uint32_t flags) {
-    ::keybd_event(virtualKey, 0, flags, 0);
+    ::keybd_event(virtualKey, 0, flags, kOwnInputTag);
 }
 
-void Win32Services::MouseEvent(std::uint32_t flags) { ::mouse_event(flags, 0, 0, 0, 0); }
+void Win32Services::MouseEvent(std::uint32_t flags) { ::mouse_event(flags, 0, 0, 0, kOwnInputTag); }
 
 bool Win32Services::GetCursorPos(ScreenPoint& position) {
     POINT point{};
@@ -81,6 +91,8 @@ std::intptr_t Win32Services::SendWindowMessage(WindowHandle window, unsigned mes
 }
 
 WindowHandle Win32Services::GetForegroundWindow() { return FromWindow(::GetForegroundWindow()); }
+
+void Win32Services::SetForegroundWindow(WindowHandle window) { ::SetForegroundWindow(ToWindow(window)); }
 
 bool Win32Services::StartProcess(const std::string& commandLine, ProcessStart& started) {
     // CreateProcessW may write into the command line, so it gets its own copy.
@@ -134,47 +146,26 @@ void OwnedHandle::Reset(KernelHandle handle) noexcept {
     handle_ = Normalise(handle);
 }
 
-namespace {
+Win32Services::Win32Services() = default;
 
-// The one switch key of the process, for the hook procedure, which the
-// system calls on this thread while it waits for messages.
-struct SwitchKeyHook {
-    HHOOK hook = nullptr;
-    std::uint8_t key = 0;
-    std::function<void(bool)> onChange;
-} switchKeyHook;
+Win32Services::~Win32Services() = default;
 
-LRESULT CALLBACK SwitchKeyProcedure(int code, WPARAM message, LPARAM lParam) {
-    const auto& key = *reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
-    if (code == HC_ACTION && key.vkCode == switchKeyHook.key && !(key.flags & LLKHF_INJECTED)) {
-        const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
-        if (switchKeyHook.onChange) {
-            try {
-                switchKeyHook.onChange(down);
-            } catch (...) {
-                // Nothing may cross the system's call; the key is still taken.
-            }
-        }
-        return 1;  // the focused window never sees the switch
+bool Win32Services::WatchSwitches(const std::vector<SwitchSource>& sources,
+                                  std::function<void(const SwitchEvent&)> onEvent) {
+    onSwitchEvent_ = sources.empty() ? nullptr : std::move(onEvent);
+    if (sources.empty()) {
+        hooks_.reset();
+        return true;
     }
-    return CallNextHookEx(nullptr, code, message, lParam);
+    if (!hooks_) {
+        hooks_ = std::make_unique<HookThread>([this](const HookThread::Event& event) {
+            // A copy: the report may watch again, which replaces it.
+            if (const auto report = onSwitchEvent_) report({event.source, event.down, event.ageMs});
+        });
+    }
+    return hooks_->Watch(sources);
 }
 
-}  // namespace
-
-bool Win32Services::WatchSwitchKey(std::uint8_t virtualKey, std::function<void(bool down)> onChange) {
-    if (switchKeyHook.hook) UnhookWindowsHookEx(switchKeyHook.hook);
-    switchKeyHook = {};
-    if (virtualKey == 0) return true;
-    switchKeyHook.key = virtualKey;
-    switchKeyHook.onChange = std::move(onChange);
-    switchKeyHook.hook = SetWindowsHookExW(WH_KEYBOARD_LL, SwitchKeyProcedure, GetModuleHandleW(nullptr), 0);
-    return switchKeyHook.hook != nullptr;
-}
-
-Win32Services::~Win32Services() {
-    if (switchKeyHook.hook) UnhookWindowsHookEx(switchKeyHook.hook);
-    switchKeyHook = {};
-}
+bool Win32Services::SwitchKeyHookWorks() { return hooks_ && hooks_->Working(); }
 
 }  // namespace scankeys

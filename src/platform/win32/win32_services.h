@@ -1,18 +1,24 @@
 #pragma once
 // The real operating system behind the Services interface: each method is
-// the one Win32 call its comment in services.h names, nothing more.
+// the one Win32 call its comment in services.h names, nothing more. Each
+// object owns its own switch hooks and the thread they run on; make it, and
+// watch the switches, on the thread that runs the message loop.
 
+#include <memory>
 #include <utility>
 
 #include "platform/services.h"
 
 namespace scankeys {
 
+class HookThread;
+
 class Win32Services final : public Services {
 public:
     KernelHandle CreateNamedMutex(const std::string& name, bool& alreadyExisted) override;
     void ReleaseMutex(KernelHandle mutex) override;
     unsigned JoyGetPos(unsigned joystickId, JoystickInfo& info) override;
+    unsigned JoyGetPosEx(unsigned joystickId, JoystickInfo& info) override;
     void Beep(std::uint32_t frequency, std::uint32_t durationMs) override;
     void KeybdEvent(std::uint8_t virtualKey, std::uint32_t flags) override;
     void MouseEvent(std::uint32_t flags) override;
@@ -21,6 +27,7 @@ public:
     std::intptr_t SendWindowMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
                               std::intptr_t lParam) override;
     WindowHandle GetForegroundWindow() override;
+    void SetForegroundWindow(WindowHandle window) override;
     bool StartProcess(const std::string& commandLine, ProcessStart& started) override;
     std::uint32_t WaitForInputIdle(KernelHandle process, std::uint32_t timeoutMs) override;
     void CloseHandle(KernelHandle handle) override;
@@ -28,8 +35,18 @@ public:
     std::uint32_t GetWindowProcessId(WindowHandle window) override;
     bool IsWindowVisible(WindowHandle window) override;
     std::intptr_t ShellOpen(const std::string& file, const std::string& directory) override;
-    bool WatchSwitchKey(std::uint8_t virtualKey, std::function<void(bool down)> onChange) override;
+    bool WatchSwitches(const std::vector<SwitchSource>& sources,
+                       std::function<void(const SwitchEvent&)> onEvent) override;
+    bool SwitchKeyHookWorks() override;
+
+    Win32Services();
     ~Win32Services() override;
+    Win32Services(const Win32Services&) = delete;
+    Win32Services& operator=(const Win32Services&) = delete;
+
+private:
+    std::unique_ptr<HookThread> hooks_;  // made on the first watch
+    std::function<void(const SwitchEvent&)> onSwitchEvent_;
 };
 
 // Owns one kernel handle and closes it when it goes. Both 0 and the all-ones

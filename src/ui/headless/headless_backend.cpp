@@ -29,6 +29,12 @@ std::vector<Timer*> HeadlessBackend::RunningTimers() const {
     return timers;
 }
 
+std::optional<std::int64_t> HeadlessBackend::NextDue(const Timer& timer) const {
+    for (const auto& r : running_)
+        if (r.timer == &timer) return r.due;
+    return std::nullopt;
+}
+
 void HeadlessBackend::FireTimers() {
     // A tick may stop or start timers: fire a snapshot, skipping the stopped.
     for (Timer* timer : RunningTimers()) {

@@ -35,6 +35,8 @@ public:
     std::int64_t Now() const { return now_; }
     // The running timers.
     std::vector<Timer*> RunningTimers() const;
+    // When the timer fires next, in virtual time; nothing when it is not running.
+    std::optional<std::int64_t> NextDue(const Timer& timer) const;
 
     std::unique_ptr<WindowPeer> CreatePeer(WinControl& control) override;
     std::unique_ptr<TimerPeer> StartTimer(Timer& timer) override;

@@ -1,0 +1,111 @@
+// The switches: where each comes from (a joystick button, keys and mouse
+// buttons taken system-wide), how presses are taken between ticks, and a
+// press acted on the moment it is seen.
+#include "app/main_window.h"
+#include "sheets/utabsheet.h"
+#include "scan/scan_cursor.h"
+
+namespace scankeys {
+namespace {
+
+// The slot of the simulation's own second switch, after any real source.
+constexpr unsigned kSimulatedSlot = 31;
+
+}  // namespace
+
+bool TForm1::ReadJoystick(JoystickInfo& joystick) {
+    const auto id = static_cast<unsigned>(SwitchJoystick);
+    // joyGetPos knows four buttons; a switch on a later one needs joyGetPosEx.
+    const bool beyondFour = SwitchButton > 4 || (ScanMethod == StepScan && Switch2Button > 4);
+    return (beyondFour ? services.JoyGetPosEx(id, joystick) : services.JoyGetPos(id, joystick)) == kJoyErrNoError;
+}
+
+void TForm1::StartSwitchInput() {
+    const bool latched = LatchPress || PressAtOnce;
+    for (SwitchInput& input : switches_) input.Configure(latched, AcceptTime, IgnoreRepeat);
+    const bool second = ScanMethod == StepScan;
+    switches_[0].SetJoystickButton(SwitchButton);
+    switches_[1].SetJoystickButton(second ? Switch2Button : 0);
+
+    watched_.clear();
+    watchedSlot_.clear();
+    auto watch = [this](int which, SwitchSource::Kind kind, std::int32_t code) {
+        if (code == 0) return;
+        unsigned slot = 0;
+        for (const auto& [other, taken] : watchedSlot_) slot += other == which;
+        watched_.push_back({kind, static_cast<std::uint8_t>(code)});
+        watchedSlot_.emplace_back(which, slot);
+    };
+    watch(0, SwitchSource::kKey, SwitchKey);
+    watch(0, SwitchSource::kMouseButton, SwitchMouse);
+    if (second) {
+        watch(1, SwitchSource::kKey, Switch2Key);
+        watch(1, SwitchSource::kMouseButton, Switch2Mouse);
+    }
+    if (HasEventSwitch()) {
+        switchesTaken_ = TakeSwitches();
+        if (!switchesTaken_) ShowJoystickState(joystickAnswered_);
+    }
+    if (latched) SampleTimer->SetEnabled(true);
+}
+
+bool TForm1::TakeSwitches() {
+    return services.WatchSwitches(watched_, [this](const SwitchEvent& event) { OnSwitchEvent(event); });
+}
+
+void TForm1::CheckSwitchHooks() {
+    switchesTaken_ = services.SwitchKeyHookWorks();
+    if (switchesTaken_) return;
+    // New hooks have seen nothing yet: a down that the old ones reported
+    // without its up must not hold a switch for ever.
+    const std::int64_t now = switches_[0].UsesTime() ? Clock() : 0;
+    for (const auto& [which, slot] : watchedSlot_) switches_[which].SetSource(slot, false, now);
+    TakeSwitches();
+}
+
+void TForm1::OnSwitchEvent(const SwitchEvent& event) {
+    if (event.source >= watchedSlot_.size()) return;
+    const auto [which, slot] = watchedSlot_[event.source];
+    switches_[which].SetSource(slot, event.down, Clock() - event.ageMs);
+    ActAtOnce();
+}
+
+void TForm1::SetSimulatedSecondSwitch(bool down) {
+    switches_[1].SetSource(kSimulatedSlot, down, Clock());
+    ActAtOnce();
+}
+
+void TForm1::SampleSwitch() {
+    // Asking an absent joystick can be slow: then only the tick asks.
+    if (joystickAnswered_) {
+        JoystickInfo joystick;
+        const std::uint32_t buttons = ReadJoystick(joystick) ? joystick.buttons : 0;
+        const std::int64_t now = Clock();
+        for (SwitchInput& input : switches_) input.SetJoystick(buttons, now);
+    }
+    // Still a look: a key or mouse button held for AcceptTime counts now.
+    ActAtOnce();
+}
+
+void TForm1::ActAtOnce() {
+    if (!PressAtOnce || Timer1->Interval() <= 0) return;  // without ticks the switch does nothing
+    // Every guard of a tick: nothing while closing or before scanning
+    // starts, and an error goes to the error display.
+    Timer1->Dispatch([this] {
+        const std::int64_t now = Clock();
+        const SwitchEdges edges{switches_[0].TakeNow(now), switches_[1].TakeNow(now)};
+        const bool released = ScanMethod == HoldToScan && Holding && !edges.first.down;
+        if (!edges.first.press && !edges.second.press && !released) return;
+        // Recorded before anything fires, as a tick records it.
+        PrevButton = edges.first.down ? 1 : 0;
+        PrevButton2 = edges.second.down ? 1 : 0;
+        // The next step comes a whole interval after the press.
+        Timer1->RestartInterval();
+        if (UTabSheet* sheet = ActiveSheet(); sheet && PlaceCursorOnGroup(*sheet)) {
+            ActOnSwitches(*sheet, edges, false);
+        }
+        if (onSwitchAction) onSwitchAction();
+    });
+}
+
+}  // namespace scankeys

@@ -1,0 +1,300 @@
+#include "platform/win32/hook_thread.h"
+
+#include <array>
+#include <atomic>
+
+namespace scankeys {
+
+struct HookThread::Shared {
+    // One watched key or button, as the hook procedures see it.
+    struct Tracked {
+        // The system saw it go down because a hook let the down pass (the
+        // program's own, or one held since before the hook), so whoever
+        // sees it down for the system may know the hook is not at fault.
+        std::atomic<bool> systemDown{false};
+        std::atomic<bool> ownDown{false};  // that down was the program's own
+        std::atomic<unsigned> passedDowns{0};  // downs let pass, so far
+    };
+
+    explicit Shared(std::size_t sources) : tracked(sources) {
+        keySource.fill(-1);
+        buttonSource.fill(-1);
+    }
+    ~Shared() {
+        if (ready) CloseHandle(ready);
+    }
+
+    // Written before the thread starts.
+    HWND target = nullptr;  // the window events are posted to
+    WPARAM generation = 0;  // tells this hook's posts from an earlier one's
+    std::array<int, 256> keySource;  // per virtual key, its source, or -1
+    std::array<int, 6> buttonSource;  // per mouse button 1 to 5, its source, or -1
+    std::vector<Tracked> tracked;     // per source
+    HANDLE ready = nullptr;  // set once the hooks are in or were refused
+
+    std::atomic<bool> anyIn{false};     // at least one hook went in
+    std::atomic<bool> complete{false};  // every hook the sources need went in
+    // Set when this hook was replaced or given up: it then lets everything
+    // pass and posts nothing, until its thread gets round to ending.
+    std::atomic<bool> abandoned{false};
+    std::atomic<bool> undelivered{false};  // a post failed: an event was lost
+};
+
+namespace {
+
+constexpr DWORD kStartPatienceMs = 5000;
+constexpr DWORD kStopPatienceMs = 1000;
+constexpr wchar_t kEventClass[] = L"scankeys.HookEvents";
+static_assert(sizeof(WPARAM) >= 8, "a post carries the hook's generation in the upper half");
+
+// The virtual key whose state the system keeps for mouse buttons 1 to 5.
+constexpr std::array<std::uint8_t, 6> kButtonKey = {0, VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_XBUTTON1, VK_XBUTTON2};
+
+std::uint8_t StateKey(const SwitchSource& source) {
+    if (source.kind == SwitchSource::kKey) return source.code;
+    return source.code < kButtonKey.size() ? kButtonKey[source.code] : 0;
+}
+
+// Unique to this program: a message that reaches another window by a reused
+// handle means nothing there.
+UINT SwitchEventMessage() {
+    static const UINT message = RegisterWindowMessageW(L"scankeys.HookSwitchEvent");
+    return message;
+}
+
+// The hook procedures get no pointer of their own; each hook thread has one
+// set of hooks.
+thread_local HookThread::Shared* threadHook = nullptr;
+
+// Whether a hook takes an event of a watched source (it then reaches no
+// window) or lets it pass: the program's own input passes, and so does
+// everything of a key or button held since before the hook, up to its up,
+// so that the system sees the up of every down it saw. A switch pressed
+// while the program itself holds the same key or button down (a drag) is
+// still the switch.
+bool Take(HookThread::Shared& hook, int source, bool down, bool own, DWORD time) {
+    HookThread::Shared::Tracked& tracked = hook.tracked[static_cast<std::size_t>(source)];
+    if (own || (tracked.systemDown && !tracked.ownDown)) {
+        // Noted before the system acts on it, so that whoever sees it down
+        // for the system also sees that the hook let it pass.
+        if (down) ++tracked.passedDowns;
+        tracked.systemDown = down;
+        tracked.ownDown = own && down;
+        return false;
+    }
+    const WPARAM event = hook.generation << 32 | static_cast<WPARAM>(source) << 1 | (down ? 1 : 0);
+    if (!PostMessageW(hook.target, SwitchEventMessage(), event, static_cast<LPARAM>(time))) hook.undelivered = true;
+    return true;
+}
+
+LRESULT CALLBACK KeyboardProcedure(int code, WPARAM message, LPARAM lParam) {
+    HookThread::Shared* hook = threadHook;
+    if (code != HC_ACTION || !hook || hook->abandoned) return CallNextHookEx(nullptr, code, message, lParam);
+    const auto& key = *reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+    if (key.vkCode > 255 || hook->keySource[key.vkCode] < 0) return CallNextHookEx(nullptr, code, message, lParam);
+    const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+    const bool own = (key.flags & LLKHF_INJECTED) && key.dwExtraInfo == kOwnInputTag;
+    if (Take(*hook, hook->keySource[key.vkCode], down, own, key.time)) return 1;  // no window sees the switch
+    return CallNextHookEx(nullptr, code, message, lParam);
+}
+
+// The button, 1 to 5, of a button message; 0 for any other message.
+int ButtonOf(WPARAM message, const MSLLHOOKSTRUCT& mouse, bool& down) {
+    down = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN ||
+           message == WM_XBUTTONDOWN;
+    switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP: return 1;
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP: return 2;
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP: return 3;
+        case WM_XBUTTONDOWN:
+        case WM_XBUTTONUP: {
+            const WORD which = HIWORD(mouse.mouseData);
+            return which == XBUTTON1 ? 4 : which == XBUTTON2 ? 5 : 0;
+        }
+        default: return 0;
+    }
+}
+
+LRESULT CALLBACK MouseProcedure(int code, WPARAM message, LPARAM lParam) {
+    HookThread::Shared* hook = threadHook;
+    if (code != HC_ACTION || !hook || hook->abandoned) return CallNextHookEx(nullptr, code, message, lParam);
+    const auto& mouse = *reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam);
+    bool down = false;
+    const int button = ButtonOf(message, mouse, down);
+    if (button == 0 || hook->buttonSource[button] < 0) return CallNextHookEx(nullptr, code, message, lParam);
+    const bool own = (mouse.flags & LLMHF_INJECTED) && mouse.dwExtraInfo == kOwnInputTag;
+    if (Take(*hook, hook->buttonSource[button], down, own, mouse.time)) return 1;  // no window sees the switch
+    return CallNextHookEx(nullptr, code, message, lParam);
+}
+
+DWORD WINAPI RunHooks(void* parameter) {
+    auto* handedOver = static_cast<std::shared_ptr<HookThread::Shared>*>(parameter);
+    const std::shared_ptr<HookThread::Shared> hook = std::move(*handedOver);
+    delete handedOver;
+    threadHook = hook.get();
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);  // the queue that WM_QUIT comes to
+    // A hook that answers late is skipped, and in the end removed.
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
+    auto wanted = [](const auto& sources) {
+        for (int source : sources)
+            if (source >= 0) return true;
+        return false;
+    };
+    const bool wantKeyboard = wanted(hook->keySource), wantMouse = wanted(hook->buttonSource);
+    HHOOK keyboard = wantKeyboard ? SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardProcedure, GetModuleHandleW(nullptr), 0)
+                                  : nullptr;
+    HHOOK mouse = wantMouse ? SetWindowsHookExW(WH_MOUSE_LL, MouseProcedure, GetModuleHandleW(nullptr), 0) : nullptr;
+    // A key or button held since before the hook belongs to the system
+    // until its up. The hooks are called only from GetMessage below: no race.
+    auto heldBefore = [&](const auto& sources, HHOOK in, auto stateKey) {
+        if (!in) return;
+        for (std::size_t i = 0; i < sources.size(); ++i)
+            if (sources[i] >= 0 && (GetAsyncKeyState(stateKey(i)) & 0x8000))
+                hook->tracked[static_cast<std::size_t>(sources[i])].systemDown = true;
+    };
+    heldBefore(hook->keySource, keyboard, [](std::size_t key) { return static_cast<int>(key); });
+    heldBefore(hook->buttonSource, mouse, [](std::size_t button) { return static_cast<int>(kButtonKey[button]); });
+    hook->anyIn = keyboard || mouse;
+    hook->complete = (keyboard || !wantKeyboard) && (mouse || !wantMouse);
+    SetEvent(hook->ready);
+    if (!keyboard && !mouse) return 1;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    }
+    if (keyboard) UnhookWindowsHookEx(keyboard);
+    if (mouse) UnhookWindowsHookEx(mouse);
+    return 0;
+}
+
+}  // namespace
+
+HookThread::HookThread(OnEvent onEvent) : onEvent_(std::move(onEvent)) {
+    static const ATOM eventClass = [] {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = EventProcedure;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = kEventClass;
+        return RegisterClassW(&windowClass);
+    }();
+    if (!eventClass) return;
+    events_ = CreateWindowExW(0, kEventClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
+                              nullptr);
+    if (events_) SetWindowLongPtrW(events_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+HookThread::~HookThread() {
+    Stop();
+    if (events_) DestroyWindow(events_);
+}
+
+bool HookThread::Watch(const std::vector<SwitchSource>& sources) {
+    // The new hooks go in before the old ones come out: the newest hook is
+    // called first, so the sources are taken all the time.
+    const std::shared_ptr<Shared> old = shared_;
+    const HANDLE oldThread = thread_;
+    const DWORD oldThreadId = threadId_;
+    shared_.reset();
+    thread_ = nullptr;
+    threadId_ = 0;
+    states_.clear();
+    for (const SwitchSource& source : sources) states_.push_back(StateKey(source));
+    looks_.assign(sources.size(), {0, 0});
+    ++generation_;
+
+    bool started = sources.empty();
+    bool complete = sources.empty();
+    if (!sources.empty() && events_ && SwitchEventMessage() != 0) {
+        auto hook = std::make_shared<Shared>(sources.size());
+        hook->target = events_;
+        hook->generation = generation_;
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            const SwitchSource& source = sources[i];
+            if (source.kind == SwitchSource::kKey) {
+                hook->keySource[source.code] = static_cast<int>(i);
+            } else if (source.code >= 1 && source.code <= 5) {
+                hook->buttonSource[source.code] = static_cast<int>(i);
+            }
+        }
+        hook->ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        auto* handedOver = new std::shared_ptr<Shared>(hook);
+        HANDLE thread = hook->ready ? CreateThread(nullptr, 0, RunHooks, handedOver, 0, &threadId_) : nullptr;
+        if (!thread) {
+            delete handedOver;
+            threadId_ = 0;
+        } else {
+            shared_ = hook;
+            thread_ = thread;
+            started = WaitForSingleObject(hook->ready, kStartPatienceMs) == WAIT_OBJECT_0 && hook->anyIn;
+            complete = started && hook->complete;
+        }
+    }
+    End(old, oldThread, oldThreadId);
+    if (!started) {
+        Stop();
+        return false;
+    }
+    // What was pressed before these hooks is none of their business: the
+    // pressed-since bit is read once, and so cleared, for each source.
+    for (std::uint8_t key : states_) GetAsyncKeyState(key);
+    return complete;
+}
+
+void HookThread::Stop() {
+    End(shared_, thread_, threadId_);
+    shared_.reset();
+    thread_ = nullptr;
+    threadId_ = 0;
+}
+
+void HookThread::End(const std::shared_ptr<Shared>& hook, HANDLE thread, DWORD threadId) {
+    if (!thread) return;
+    hook->abandoned = true;
+    PostThreadMessageW(threadId, WM_QUIT, 0, 0);
+    // A thread that cannot end now (the system holds it) ends when it next
+    // runs; its hooks let everything pass meanwhile.
+    WaitForSingleObject(thread, kStopPatienceMs);
+    CloseHandle(thread);
+}
+
+bool HookThread::Working() {
+    if (!thread_ || WaitForSingleObject(thread_, 0) != WAIT_TIMEOUT || shared_->undelivered || !shared_->complete)
+        return false;
+    bool working = true;
+    for (std::size_t i = 0; i < states_.size(); ++i) {
+        const SHORT state = states_[i] ? GetAsyncKeyState(states_[i]) : 0;
+        const Shared::Tracked& tracked = shared_->tracked[i];
+        const unsigned passed = tracked.passedDowns;
+        Look& look = looks_[i];
+        // A down the hook let pass in the last two looks may be the one the
+        // system shows; anything else got past the hook.
+        const bool explained = tracked.systemDown || passed != look.beforeLast;
+        if ((state & 0x8000 || state & 1) && !explained) working = false;
+        look.beforeLast = look.last;
+        look.last = passed;
+    }
+    return working;
+}
+
+LRESULT CALLBACK HookThread::EventProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const UINT switchEvent = SwitchEventMessage();
+    if (switchEvent == 0 || message != switchEvent) return DefWindowProcW(window, message, wParam, lParam);
+    auto* self = reinterpret_cast<HookThread*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    // A post of hooks since replaced may name a source of another list.
+    if (!self || !self->onEvent_ || wParam >> 32 != self->generation_) return 0;
+    // Both times come from the system's millisecond count, which wraps.
+    const DWORD age = GetTickCount() - static_cast<DWORD>(lParam);
+    const Event event{static_cast<std::size_t>(wParam & 0xFFFFFFFF) >> 1, (wParam & 1) != 0,
+                      age > 0x7FFFFFFF ? 0 : age};  // a time a little ahead of the count
+    const OnEvent onEvent = self->onEvent_;
+    try {
+        onEvent(event);
+    } catch (...) {
+        // Nothing may cross the system's call.
+    }
+    return 0;
+}
+
+}  // namespace scankeys

@@ -1,0 +1,52 @@
+#include "scan/switch_input.h"
+
+namespace scankeys {
+
+void SwitchInput::Configure(bool latched, std::int32_t acceptMs, std::int32_t ignoreMs) {
+    latched_ = latched;
+    ignoreMs_ = ignoreMs < 0 ? 0 : ignoreMs;
+    latch_.SetAcceptTime(acceptMs);
+    latch_.SetIgnoreTime(ignoreMs_);
+}
+
+void SwitchInput::SetJoystickButton(std::int32_t button) {
+    joystickButton_ = button >= 1 && button <= 32 ? button : 0;
+}
+
+void SwitchInput::Changed(std::int64_t timeMs) {
+    if (latched_) latch_.Set(Down(), timeMs);
+}
+
+void SwitchInput::SetJoystick(std::uint32_t buttons, std::int64_t timeMs) {
+    joystickDown_ = joystickButton_ != 0 && ((buttons >> (joystickButton_ - 1)) & 1) != 0;
+    Changed(timeMs);
+}
+
+void SwitchInput::SetSource(unsigned slot, bool down, std::int64_t timeMs) {
+    if (slot >= 32) return;
+    const std::uint32_t bit = std::uint32_t{1} << slot;
+    sourcesDown_ = down ? (sourcesDown_ | bit) : (sourcesDown_ & ~bit);
+    Changed(timeMs);
+}
+
+SwitchReading SwitchInput::TakeForTick(std::int32_t prevButton, std::int64_t timeMs) {
+    if (latched_) return TakeNow(timeMs);
+    SwitchReading reading{Down(), Down() && prevButton == 0};
+    if (reading.press) {
+        if (ignoreMs_ > 0 && lastPress_ && timeMs - *lastPress_ < ignoreMs_) {
+            reading.press = false;  // a repeat too soon: held, but no press
+        } else {
+            lastPress_ = timeMs;
+        }
+    }
+    return reading;
+}
+
+SwitchReading SwitchInput::TakeNow(std::int64_t timeMs) {
+    if (!latched_) return {Down(), false};
+    latch_.Set(Down(), timeMs);
+    const SwitchLatch::Reading reading = latch_.TakeForTick(timeMs);
+    return {reading.down, reading.press};
+}
+
+}  // namespace scankeys
