@@ -101,6 +101,87 @@ INSTANTIATE_TEST_SUITE_P(Sheets, KnownCostTest, ::testing::ValuesIn(kKnownCosts)
                              return name;
                          });
 
+struct KnownCostWithSettings {
+    const char* name;
+    const char* settings;
+    std::vector<std::string> sheet;
+    const char* text;
+    std::int64_t ticks;
+};
+
+const std::vector<std::string> kThree = {"A,1,0,0,9,9,0,1,0x41", "B,1,0,0,9,9,0,1,0x42", "C,1,0,0,9,9,0,1,0x43"};
+const std::vector<std::string> kTwoGroups = {"A,1,0,0,9,9,0,1,0x41", "B,2,0,0,9,9,0,1,0x42"};
+
+// Worked out by hand from the rules of each scanning method and option.
+const KnownCostWithSettings kKnownCostsWithSettings[] = {
+    // After a, scanning goes on at once on group 2; the release first moves
+    // on to group 1 and back: 5 + 7 instead of 5 + 5 dwell + 5.
+    {"no repeat: a then b", "RepeatFire=0\r\n", kTwoGroups, "ab", 12},
+    // Without repeats a letter twice is typed twice over.
+    {"no repeat: a letter twice", "RepeatFire=0\r\n", kThree, "bb", 11},
+    // Enter (A), step to B with the first switch, choose, release, fire.
+    {"step scanning: b", "ScanMethod=1\r\n", kThree, "b", 5},
+    // Ticks never move the highlight: A needs no round.
+    {"step scanning: a", "ScanMethod=1\r\n", kThree, "a", 5},
+    // The first place of a round rests one tick.
+    {"a rest on the first place", "FirstWait=1\r\n", kThree, "b", 6},
+    // A press acts at once, and the tick then steps: the press that enters
+    // lands on A, the tick moves on to B.
+    {"press at once: c", "PressAtOnce=1\r\n", kThree, "c", 5},
+    {"press at once: b", "PressAtOnce=1\r\n", kThree, "b", 7},
+    // Presses closer than 2.5 s (three ticks) to the last one are none:
+    // enter; B comes round again at the fifth tick, chosen at the sixth;
+    // fired at the ninth and the twelfth.
+    {"presses too close are ignored", "IgnoreRepeat=2500\r\n", kThree, "bb", 12},
+    // Hold to scan: press and let go to enter, hold a tick to step to B,
+    // let go to choose, press to fire.
+    {"hold to scan: b", "ScanMethod=2\r\n", kThree, "b", 6},
+    {"hold to scan: a", "ScanMethod=2\r\n", kThree, "a", 5},
+};
+
+class KnownCostWithSettingsTest : public ::testing::TestWithParam<KnownCostWithSettings> {};
+
+TEST_P(KnownCostWithSettingsTest, TheSearchFindsTheOptimumAndTheProgramTypesTheText) {
+    const KnownCostWithSettings& c = GetParam();
+    AppDir app;
+    app.global = c.settings;
+    app.Sheet("s.ini", c.sheet);
+    const std::string appDir = app.Path();
+    const tool::ScanModel model = tool::BuildScanModel(appDir);
+    const auto cost = tool::FindTypingCost(model, U32(c.text));
+    ASSERT_TRUE(cost.has_value());
+    EXPECT_EQ(cost->ticks, c.ticks) << cost->pattern;
+    EXPECT_EQ(tool::ReplayTyping(appDir, cost->pattern), U32(c.text)) << cost->pattern;
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, KnownCostWithSettingsTest, ::testing::ValuesIn(kKnownCostsWithSettings),
+                         [](const auto& info) {
+                             std::string name;
+                             for (char ch : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
+
+TEST(TypingCost, ASheetOfItsOwnDoesNotRepeat) {
+    // The keyboard sheet sets RepeatFire=0 for itself: as the setting would.
+    AppDir app;
+    app.Sheet("s.ini", kTwoGroups, "RepeatFire=0\r\n");
+    const tool::ScanModel model = tool::BuildScanModel(app.Path());
+    const auto cost = tool::FindTypingCost(model, U32("ab"));
+    ASSERT_TRUE(cost.has_value());
+    EXPECT_EQ(cost->ticks, 12);
+}
+
+TEST(TypingCost, AnAcceptTimeOfATickIsNotWorkedOut) {
+    AppDir app;
+    app.global = "LatchPress=1\r\nAcceptTime=1000\r\n";
+    app.Sheet("s.ini", kThree);
+    const std::string appDir = app.Path();
+    app.dir.Write("text.txt", "a");
+    std::ostringstream out, err;
+    EXPECT_EQ(tool::RunCost(appDir, app.dir.File("text.txt"), false, false, out, err), 3);
+    EXPECT_EQ(err.str(), "the cost of typing is not worked out for these settings: AcceptTime of a tick or more\n");
+}
+
 TEST(TypingCost, UntypableCharactersAreCountedAndLeftOut) {
     AppDir app;
     app.Sheet("s.ini", {"A,1,0,0,9,9,0,1,0x41", "B,2,0,0,9,9,0,1,0x42"});
