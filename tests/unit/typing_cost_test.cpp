@@ -203,9 +203,9 @@ TEST(TypingCost, TheCommandReportsFiguresAndRefusesWhatIsNotUtf8) {
     // a: 5 ticks; then the dwell runs out (5) onto group 2, b: 5 more.
     EXPECT_EQ(out.str(),
               "{\"ticks\":15,\"presses\":6,\"characters\":2,\"ticks_per_character\":7.5,"
-              "\"presses_per_character\":3,\"seconds_per_character\":3.75,\"characters_per_minute\":16,"
-              "\"words_per_minute\":3.2,\"costliest\":[{\"character\":\"b\",\"ticks\":10,\"share\":0.666667},"
-              "{\"character\":\"a\",\"ticks\":5,\"share\":0.333333}],\"untypable\":{},"
+              "\"presses_per_character\":3.0,\"seconds_per_character\":3.75,\"characters_per_minute\":16.0,"
+              "\"words_per_minute\":3.2,\"costliest\":[{\"character\":\"b\",\"ticks\":10.0,\"share\":0.6667},"
+              "{\"character\":\"a\",\"ticks\":5.0,\"share\":0.3333}],\"untypable\":{},"
               "\"pattern\":\"101010000010101\"}\n");
 
     app.dir.Write("latin1.txt", "caf\xE9");

@@ -1,12 +1,13 @@
 #include "cost_command.h"
 
+#include <cmath>
 #include <cstdio>
 #include <ostream>
 #include <sstream>
 
 #include "base/files.h"
 #include "base/text.h"
-#include "json.h"
+#include "json_line.h"
 #include "keyboard_jp109.h"
 #include "scan_model.h"
 #include "simulate.h"
@@ -67,34 +68,31 @@ void WriteText(const TypingCost& cost, const Figures& f, int timerMs, bool withP
     if (withPattern) out << "pattern: " << cost.pattern << "\n";
 }
 
+// Fractions rounded to four decimals: enough for people, and stable.
+double Rounded(double value) { return std::round(value * 10000) / 10000; }
+
 void WriteJson(const TypingCost& cost, const Figures& f, bool withPattern, std::ostream& out) {
-    Json j;
-    j.BeginObject();
-    j.Key("ticks").Value(cost.ticks);
-    j.Key("presses").Value(cost.presses);
-    j.Key("characters").Value(static_cast<std::int64_t>(cost.characters));
-    j.Key("ticks_per_character").Number(f.ticksPerCharacter);
-    j.Key("presses_per_character").Number(f.pressesPerCharacter);
-    j.Key("seconds_per_character").Number(f.secondsPerCharacter);
-    j.Key("characters_per_minute").Number(f.charactersPerMinute);
-    j.Key("words_per_minute").Number(f.wordsPerMinute);
-    j.Key("costliest").BeginArray();
+    Json report;
+    report["ticks"] = cost.ticks;
+    report["presses"] = cost.presses;
+    report["characters"] = cost.characters;
+    report["ticks_per_character"] = Rounded(f.ticksPerCharacter);
+    report["presses_per_character"] = Rounded(f.pressesPerCharacter);
+    report["seconds_per_character"] = Rounded(f.secondsPerCharacter);
+    report["characters_per_minute"] = Rounded(f.charactersPerMinute);
+    report["words_per_minute"] = Rounded(f.wordsPerMinute);
+    Json costliest = Json::array();
     for (std::size_t i = 0; i < cost.costliest.size() && i < kCostliestShown; ++i) {
         const CharacterCost& c = cost.costliest[i];
-        j.BeginObject();
-        j.Key("character").Value(EncodeUtf8(std::u32string(1, c.character)));
-        j.Key("ticks").Number(c.ticks);
-        j.Key("share").Number(c.share);
-        j.EndObject();
+        costliest.push_back({{"character", EncodeUtf8(std::u32string(1, c.character))},
+                             {"ticks", Rounded(c.ticks)},
+                             {"share", Rounded(c.share)}});
     }
-    j.EndArray();
-    j.Key("untypable").BeginObject();
-    for (const auto& [c, count] : cost.untypable)
-        j.Key(EncodeUtf8(std::u32string(1, c))).Value(static_cast<std::int64_t>(count));
-    j.EndObject();
-    if (withPattern) j.Key("pattern").Value(cost.pattern);
-    j.EndObject();
-    out << j.Text() << "\n";
+    report["costliest"] = std::move(costliest);
+    report["untypable"] = Json::object();
+    for (const auto& [c, count] : cost.untypable) report["untypable"][EncodeUtf8(std::u32string(1, c))] = count;
+    if (withPattern) report["pattern"] = cost.pattern;
+    out << JsonLine(report);
 }
 
 }  // namespace
@@ -103,14 +101,15 @@ std::optional<std::u32string> ReplayTyping(const std::string& appDir, const std:
     std::ostringstream report;
     Simulate(appDir, pattern, report);
     TypedText typed;
-    const std::string text = report.str();
-    // Every key event of the report, in order: "keydown 0x41", "keyup 0x41".
-    for (std::size_t at = text.find("\"key"); at != std::string::npos; at = text.find("\"key", at + 1)) {
-        const bool down = text.compare(at, 10, "\"keydown 0") == 0;
-        const bool up = text.compare(at, 8, "\"keyup 0") == 0;
-        if (!down && !up) continue;
-        const std::size_t hex = text.find("0x", at);
-        typed.Key(static_cast<std::uint8_t>(std::stoul(text.substr(hex + 2, 2), nullptr, 16)), down);
+    std::istringstream lines(report.str());
+    for (std::string line; std::getline(lines, line);) {
+        // Every key event of the tick, in order: "keydown 0x41", "keyup 0x41".
+        const Json tick = Json::parse(line);
+        for (const Json& event : tick.at("events")) {
+            const std::string text = event.get<std::string>();
+            const bool down = text.rfind("keydown 0x", 0) == 0, up = text.rfind("keyup 0x", 0) == 0;
+            if (down || up) typed.Key(static_cast<std::uint8_t>(std::stoul(text.substr(text.find("0x") + 2, 2), nullptr, 16)), down);
+        }
     }
     return typed.Text();
 }
