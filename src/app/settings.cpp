@@ -1,5 +1,6 @@
 // The settings file: read once at start-up, five keys written back at close.
 #include <algorithm>
+#include <string>
 
 #include "app/main_window.h"
 #include "base/ini_file.h"
@@ -98,11 +99,13 @@ void TForm1::ReadSettings() {
 }
 
 void TForm1::WriteSettings() {
-    WriteIniInteger(SettingsPath, kGlobal, "Top", Top());
-    WriteIniInteger(SettingsPath, kGlobal, "Left", Left());
-    WriteIniInteger(SettingsPath, kGlobal, "Width", Width());
-    WriteIniInteger(SettingsPath, kGlobal, "Height", Height());
-    WriteIniBool(SettingsPath, kGlobal, "TouchOn", TouchOn);
+    // One replacement of the file: a refused close leaves it as it was.
+    WriteIniValues(SettingsPath, kGlobal,
+                   {{"Top", std::to_string(Top())},
+                    {"Left", std::to_string(Left())},
+                    {"Width", std::to_string(Width())},
+                    {"Height", std::to_string(Height())},
+                    {"TouchOn", TouchOn ? "1" : "0"}});
 }
 
 }  // namespace scankeys

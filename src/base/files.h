@@ -17,9 +17,14 @@ bool FileExists(const std::string& path);
 
 // Replaces the file's contents (creating it when missing) so that a crash at
 // any moment leaves either the old or the new file: the bytes go to a
-// temporary file in the same folder, which then is renamed over the old one.
-// An existing file that may not be opened for writing is left untouched.
-// Returns false, with the old file intact, when the write is refused.
+// temporary file in the same folder, which then takes the old one's place
+// (Windows: ReplaceFileW, which keeps the file's security; its hidden and
+// system attributes are kept too). A symbolic link stays a link: the file it
+// names is replaced. A hard link does not stay one. An existing file that may
+// not be opened for writing is left untouched; on Windows a replacement that
+// someone else's open handle refuses is tried again for up to a second.
+// Returns false, with the old file intact byte for byte, when the write is
+// refused.
 [[nodiscard]] bool ReplaceFileBytes(const std::string& path, const std::string& bytes);
 
 }  // namespace scankeys

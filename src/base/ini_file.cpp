@@ -5,6 +5,7 @@
 #include "base/files.h"
 #include "base/integer_syntax.h"
 #include "base/messages.h"
+#include "base/text_encoding.h"
 
 namespace scankeys {
 namespace {
@@ -76,19 +77,6 @@ std::string_view DetectLineEnd(std::string_view text) {
     return (at + 1 < text.size() && text[at + 1] == '\n') ? std::string_view("\r\n") : std::string_view("\r");
 }
 
-void WriteIniText(const std::string& path, std::string_view section, std::string_view key,
-                  std::string_view value) {
-    std::string old;
-    if (auto bytes = ReadFileBytes(path)) {
-        old = std::move(*bytes);
-    } else if (FileExists(path)) {
-        // Present but unreadable: rewriting it from nothing would lose it.
-        throw Exception(messages::CannotWrite(path));
-    }
-    if (!ReplaceFileBytes(path, SetIniValue(old, section, key, value)))
-        throw Exception(messages::CannotWrite(path));
-}
-
 }  // namespace
 
 IniDocument IniDocument::Parse(std::string bytes) {
@@ -145,21 +133,39 @@ void IniDocument::Section::Add(const Entry& entry) {
 
 const IniDocument::Entry* IniDocument::FindEntry(std::string_view section, std::string_view key) const {
     const auto s = sections_.find(LowerAscii(section));
-    if (s == sections_.end()) return nullptr;
+    if (s == sections_.end()) return Missing();
     const Section& keys = s->second;
     const std::string lowerKey = LowerAscii(key);
     std::size_t found = keys.next;
     if (found >= keys.entries.size() || keys.entries[found].key != lowerKey) {
         found = keys.Lookup(lowerKey);
-        if (found == keys.entries.size()) return nullptr;
+        if (found == keys.entries.size()) return Missing();
     }
     keys.next = found + 1;
     return &keys.entries[found];
 }
 
+const IniDocument::Entry* IniDocument::Missing() const {
+    // The lines after the cut might have held it.
+    if (!cutShort_.empty()) throw Exception(cutShort_);
+    return nullptr;
+}
+
 IniDocument IniDocument::Load(const std::string& path) {
     auto bytes = ReadFileBytes(path);
-    return Parse(bytes ? std::move(*bytes) : std::string());
+    return bytes ? FromFileBytes(std::move(*bytes), path) : IniDocument();
+}
+
+IniDocument IniDocument::FromFileBytes(std::string bytes, const std::string& path) {
+    DecodedText decoded = DecodeToShiftJis(std::move(bytes));
+    IniDocument doc = Parse(std::move(decoded.sjis));
+    if (decoded.badLine != 0) doc.cutShort_ = messages::CannotHoldCharacter(path, decoded.badLine);
+    return doc;
+}
+
+std::size_t IniDocument::KeyCount(std::string_view section) const {
+    const auto s = sections_.find(LowerAscii(section));
+    return s == sections_.end() ? 0 : s->second.entries.size();
 }
 
 std::optional<std::string> IniDocument::Find(std::string_view section, std::string_view key) const {
@@ -201,11 +207,26 @@ bool ReadIniBool(const std::string& path, std::string_view section, std::string_
 
 void WriteIniInteger(const std::string& path, std::string_view section, std::string_view key,
                      std::int32_t value) {
-    WriteIniText(path, section, key, std::to_string(value));
+    WriteIniValues(path, section, {{std::string(key), std::to_string(value)}});
 }
 
 void WriteIniBool(const std::string& path, std::string_view section, std::string_view key, bool value) {
-    WriteIniText(path, section, key, value ? "1" : "0");
+    WriteIniValues(path, section, {{std::string(key), value ? "1" : "0"}});
+}
+
+void WriteIniValues(const std::string& path, std::string_view section, const IniValues& values) {
+    std::string old;
+    if (auto bytes = ReadFileBytes(path)) {
+        old = std::move(*bytes);
+    } else if (FileExists(path)) {
+        // Present but unreadable: rewriting it from nothing would lose it.
+        throw Exception(messages::CannotWrite(path));
+    }
+    // The keys and values are ASCII: edited in the file's own encoding, the
+    // rest of the file keeps every byte.
+    EditableText file = ToEditableText(old);
+    for (const auto& [key, value] : values) file.text = SetIniValue(file.text, section, key, value);
+    if (!ReplaceFileBytes(path, FromEditableText(file))) throw Exception(messages::CannotWrite(path));
 }
 
 std::string SetIniValue(std::string_view text, std::string_view section, std::string_view key,

@@ -7,11 +7,19 @@
 // its ends, then without one enclosing pair of the same quotation mark, cut to
 // kMaxIniValue bytes. A key with nothing after "=" gives the empty text.
 // Lines end at CR, LF or CRLF; a line whose first non-blank byte is ";" is a
-// comment; a line without "=" names no key. Reads never fail: a missing or
-// unreadable file reads like an empty one.
+// comment; a line without "=" names no key. A missing or unreadable file
+// reads like an empty one.
 //
-// Writes change one key and keep every other byte of the file, including its
-// line-end convention (new files use CRLF); the file is replaced atomically.
+// Files are read in the encoding they are in (base/text_encoding.h) and their
+// text becomes Shift_JIS. A file with a character that Shift_JIS cannot hold
+// is read up to the line before it: a lookup those lines answer is answered,
+// and any other raises Exception "path の N 行目にシフトJISで表せない文字が
+// あります", because the rest of the file might have answered it. Otherwise
+// reads never fail.
+//
+// Writes change only the keys written and keep every other byte of the file:
+// its encoding, byte order mark and line ends (new files are Shift_JIS with
+// CRLF). The file is replaced as a whole, once per write, or not at all.
 
 #include <cstdint>
 #include <memory>
@@ -19,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace scankeys {
@@ -29,14 +38,19 @@ constexpr std::size_t kMaxIniValue = 2047;
 class IniDocument {
 public:
     IniDocument() = default;
+    // Shift_JIS text.
     static IniDocument Parse(std::string bytes);
     // The file at path, or an empty document when it cannot be read.
     static IniDocument Load(const std::string& path);
+    // A file's bytes in any encoding, as Load reads them; path is for the error.
+    static IniDocument FromFileBytes(std::string bytes, const std::string& path);
 
     std::optional<std::string> Find(std::string_view section, std::string_view key) const;
     std::string ReadString(std::string_view section, std::string_view key, const std::string& def) const;
     std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const;
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;
+    // How many keys the section holds, each counted once.
+    std::size_t KeyCount(std::string_view section) const;
 
 private:
     struct Entry {
@@ -58,12 +72,17 @@ private:
         void Add(const Entry& entry);
     };
     const Entry* FindEntry(std::string_view section, std::string_view key) const;
+    // What a lookup without an entry gives: null, or the error of a cut file.
+    const Entry* Missing() const;
 
     std::string bytes_;
     // bytes_ with ASCII letters in lower case; on the heap, so that the keys'
     // views stay valid when the document moves.
     std::unique_ptr<const std::string> lower_;
     std::unordered_map<std::string, Section> sections_;
+    // Set when the file's lines were cut short: what a lookup they cannot
+    // answer raises.
+    std::string cutShort_;
 };
 
 // One read of the file per call.
@@ -78,6 +97,10 @@ bool ReadIniBool(const std::string& path, std::string_view section, std::string_
 void WriteIniInteger(const std::string& path, std::string_view section, std::string_view key,
                      std::int32_t value);
 void WriteIniBool(const std::string& path, std::string_view section, std::string_view key, bool value);
+// Sets every key of section to its value (ASCII text) in one replacement of
+// the file: all of them are written, or none.
+using IniValues = std::vector<std::pair<std::string, std::string>>;
+void WriteIniValues(const std::string& path, std::string_view section, const IniValues& values);
 
 // The file text with key set to value in section: the key's line is
 // rewritten, or a line is added at the end of the section, or the section is

@@ -1,5 +1,7 @@
 #include "base/messages.h"
 
+#include <initializer_list>
+
 #include "base/sjis.h"
 #include "base/text.h"
 
@@ -14,6 +16,23 @@ std::string Fill(const std::string& pattern, std::string_view placeholder, const
     std::string out = pattern;
     const auto at = out.find(placeholder);
     if (at != std::string::npos) out.replace(at, placeholder.size(), value);
+    return out;
+}
+
+// Replaces the placeholders of the pattern in order by the values: text put
+// in is never searched again, so a path that holds "%d" stays as it is.
+std::string FillInOrder(const std::string& pattern, std::initializer_list<std::string> values) {
+    std::string out;
+    auto value = values.begin();
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == 's' || pattern[i + 1] == 'd') &&
+            value != values.end()) {
+            out += *value++;
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
     return out;
 }
 
@@ -33,6 +52,13 @@ std::string InvalidComponentName(const std::string& name) {
 }
 std::string DuplicateComponentName(const std::string& name) {
     return Fill(SJIS_TEXT("コンポーネント名 %s はすでに使われています"), "%s", name);
+}
+std::string CannotHoldCharacter(const std::string& path, std::size_t line) {
+    return FillInOrder(SJIS_TEXT("%s の %d 行目にシフトJISで表せない文字があります"), {path, std::to_string(line)});
+}
+std::string TooManyLabels(const std::string& path, std::int64_t labelNum, std::size_t records) {
+    return FillInOrder(SJIS_TEXT("%s の label_num %d はラベルの数 %d を大きく超えています"),
+                       {path, std::to_string(labelNum), std::to_string(records)});
 }
 const std::string& AlreadyRunning() { return SJIS_TEXT("scankeysはすでに起動されています"); }
 const std::string& CannotLaunch() { return SJIS_TEXT("ソフトウエアを起動することができませんでした"); }

@@ -2,6 +2,8 @@
 // The program's own texts, as Shift_JIS bytes. The source holds them as UTF-8;
 // each is converted once, on first use.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "base/text.h"
@@ -21,6 +23,10 @@ std::string CannotWrite(const std::string& path);         // path に書き込�
 std::string ListIndexOutOfBounds(int index);              // リストのインデックスが範囲を超えています (index)
 std::string InvalidComponentName(const std::string& name);
 std::string DuplicateComponentName(const std::string& name);
+// path の line 行目にシフトJISで表せない文字があります
+std::string CannotHoldCharacter(const std::string& path, std::size_t line);
+// path の label_num labelNum はラベルの数 records を大きく超えています
+std::string TooManyLabels(const std::string& path, std::int64_t labelNum, std::size_t records);
 const std::string& AlreadyRunning();                      // scankeysはすでに起動されています
 const std::string& CannotLaunch();
 const std::string& LaunchTimeout();

@@ -6,6 +6,7 @@
 // Bytes that are not valid code page 932 never fail a conversion: each such
 // byte becomes U+FFFD.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,8 @@ namespace scankeys {
 std::string Cp932ToUtf8(std::string_view cp932);
 // Characters without a code page 932 form become "?".
 std::string Utf8ToCp932(std::string_view utf8);
+// The same conversion for text that must stay what it says: nothing when a
+// character has no code page 932 form or the bytes are not UTF-8.
+std::optional<std::string> Utf8ToCp932Exact(std::string_view utf8);
 
 }  // namespace scankeys

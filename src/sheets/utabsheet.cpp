@@ -1,5 +1,6 @@
 #include "sheets/utabsheet.h"
 
+#include "base/errors.h"
 #include "base/ini_file.h"
 #include "base/integer_syntax.h"
 #include "base/messages.h"
@@ -43,16 +44,18 @@ std::int32_t LoadSheet(UTabSheet& sheet, const std::string& path, ui::Component&
     sheet.HiColor = static_cast<ui::Color>(ini.ReadInteger("def", "HiColor", 0xffff));
     sheet.NormalColor = static_cast<ui::Color>(ini.ReadInteger("def", "NormalColor", 0xffffff));
     sheet.SheetFont.bold = bold;
-    if (const auto repeat = ini.Find("def", "RepeatFire")) {
-        const std::optional<std::int32_t> value = TryParseInteger(*repeat);
-        if (value == 0 || value == 1) sheet.RepeatFire = value == 1;
-    }
     const ui::UpdateScope update(sheet);  // one repaint for all its labels
+    // Missing records give failure labels, but no more of them than the file
+    // could be meant to have: a label_num far beyond its records is a
+    // mistake, and would otherwise make labels until memory runs out.
+    const std::size_t records = ini.KeyCount("labels");
+    const bool tooMany = static_cast<std::int64_t>(count) > static_cast<std::int64_t>(records + kSpareFailureLabels);
     try {
         for (std::int32_t i = 0; i < count; ++i) {
             auto* label = new ULabel(&owner, &sheet, sheet.SheetFont, sheet.NormalColor);
-            const std::string record = ini.ReadString("labels", "label" + std::to_string(i), kFailureRecord);
-            sheet.GroupMap[LoadFromRecord(*label, record, appDir)].push_back(label);
+            const auto record = ini.Find("labels", "label" + std::to_string(i));
+            if (!record && tooMany) throw Exception(messages::TooManyLabels(path, count, records));
+            sheet.GroupMap[LoadFromRecord(*label, record ? std::string_view(*record) : std::string_view(kFailureRecord), appDir)].push_back(label);
         }
     } catch (...) {
         // A broken sheet keeps what it got; its cursor stands on a group, if
@@ -63,6 +66,12 @@ std::int32_t LoadSheet(UTabSheet& sheet, const std::string& path, ui::Component&
     }
     sheet.CurrentGroup = sheet.GroupMap.begin();
     sheet.ItemIndex = 0;
+    // Read after the records: a file whose text stops at a character Shift_JIS
+    // cannot hold (base/text_encoding.h) is then stopped at that record.
+    if (const auto repeat = ini.Find("def", "RepeatFire")) {
+        const std::optional<std::int32_t> value = TryParseInteger(*repeat);
+        if (value == 0 || value == 1) sheet.RepeatFire = value == 1;
+    }
     return count > 0 ? count : 0;
 }
 

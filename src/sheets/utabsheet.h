@@ -2,6 +2,7 @@
 // A sheet: one tab page built from a label data file, its labels filed into
 // groups by group number, and the scan cursor over them.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -42,12 +43,19 @@ public:
     std::optional<bool> RepeatFire;
 };
 
+// How many failure labels beyond the file's own records a label_num may ask
+// for before it counts as a mistake.
+constexpr std::size_t kSpareFailureLabels = 1000;
+
 // Fills a new sheet from the label data file at path, its labels owned by
 // owner and its file names joined to appDir. Returns the file's label_num,
 // or 0 when the sheet is refused (its name is taken, or label_num is 0 or
 // less); the caller destroys a refused sheet. Raises the component name
-// errors and the record errors; a sheet whose load stopped keeps what it
-// got, with its cursor on its first group if it has any.
+// errors, the record errors, the error of a character Shift_JIS cannot hold,
+// and, at the first missing record, the error of a label_num that exceeds
+// the keys of section "labels" by more than kSpareFailureLabels. A sheet
+// whose load stopped keeps what it got, with its cursor on its first group
+// if it has any; the label of the failing record stands outside GroupMap.
 std::int32_t LoadSheet(UTabSheet& sheet, const std::string& path, ui::Component& owner, const std::string& appDir);
 
 // Whether a page of the sheet's page control has exactly this name.

@@ -64,8 +64,13 @@ bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
     }
 }
 
-AppFolder::AppFolder() : TempFolder(L"scankeys-e2e") {
-    ready_ = TempFolder::Ready() && CopyFileW(ScankeysExe().c_str(), Exe().c_str(), TRUE) != 0;
+AppFolder::AppFolder(const std::wstring& subfolders) : TempFolder(L"scankeys-e2e"), subfolders_(subfolders) {
+    ready_ = TempFolder::Ready();
+    for (std::size_t end = subfolders.find(L'\\'); ready_ && end != std::wstring::npos;
+         end = subfolders.find(L'\\', end + 1)) {
+        ready_ = CreateDirectoryW(Path(subfolders.substr(0, end)).c_str(), nullptr) != 0;
+    }
+    ready_ = ready_ && CopyFileW(ScankeysExe().c_str(), Exe().c_str(), TRUE) != 0;
 }
 
 bool AppFolder::CopySamples() const {
@@ -75,7 +80,7 @@ bool AppFolder::CopySamples() const {
     if (search == INVALID_HANDLE_VALUE) return false;
     bool ok = true;
     do {
-        ok = CopyFileW((samples + found.cFileName).c_str(), (Path(found.cFileName)).c_str(), FALSE) && ok;
+        ok = CopyFileW((samples + found.cFileName).c_str(), File(found.cFileName).c_str(), FALSE) && ok;
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return ok;

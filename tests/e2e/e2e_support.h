@@ -31,14 +31,17 @@ using testing::ReadWholeFile;
 using testing::WriteWholeFile;
 
 // A folder of its own under the temporary folder, holding a copy of
-// scankeys.exe; removed with everything in it.
+// scankeys.exe, in the subfolders given (each ending with a backslash);
+// removed with everything in it.
 class AppFolder : public testing::TempFolder {
 public:
-    AppFolder();
+    explicit AppFolder(const std::wstring& subfolders = L"");
 
     bool Ready() const { return ready_; }
-    std::wstring Exe() const { return Path(L"scankeys.exe"); }
-    std::wstring Settings() const { return Path(L"scankeys.ini"); }
+    // A file in the program's folder; "" gives the folder itself.
+    std::wstring File(const std::wstring& name = L"") const { return Path(subfolders_ + name); }
+    std::wstring Exe() const { return File(L"scankeys.exe"); }
+    std::wstring Settings() const { return File(L"scankeys.ini"); }
 
     bool WriteSettings(const std::string& bytes) const { return WriteWholeFile(Settings(), bytes); }
     std::optional<std::string> ReadSettings() const { return ReadWholeFile(Settings()); }
@@ -46,6 +49,7 @@ public:
     bool CopySamples() const;
 
 private:
+    std::wstring subfolders_;
     bool ready_ = false;
 };
 

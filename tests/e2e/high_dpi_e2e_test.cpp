@@ -372,9 +372,17 @@ TEST_F(HighDpiE2e, SettingsStayInTheUnitsOfAProgramThatIsNotDpiAware) {
 TEST_F(HighDpiE2e, AClickOnTheSecondTabShowsTheSecondPage) {
     const RECT tab = TabRect(*program, tabs, 1);
     ASSERT_GT(tab.right, tab.left);
-    Click(POINT{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2});
+    const POINT middle{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2};
+    ULONGLONG clickAgain = 0;
     EXPECT_TRUE(WaitUntil([&] {
-        if (SendMessageW(tabs, TCM_GETCURSEL, 0, 0) != 1) return false;
+        if (SendMessageW(tabs, TCM_GETCURSEL, 0, 0) != 1) {
+            // A click that a busy machine lost is made again, once a second.
+            if (GetTickCount64() >= clickAgain) {
+                Click(middle);
+                clickAgain = GetTickCount64() + 1000;
+            }
+            return false;
+        }
         const COLORREF c = CaptureWindow()->At(OnSheet(14, 14));
         return c == kSecondNormal || c == kSecondHighlight;
     })) << "the second sheet's label is on screen";

@@ -139,6 +139,16 @@ INSTANTIATE_TEST_SUITE_P(Places, PlaceE2e,
                                            PlaceCase{"partly off the left edge", -60, 200, 450, 300}),
                          scankeys::testing::CaseName<PlaceCase>);
 
+// A text as Notepad's "Unicode" saves it: byte order mark, then UTF-16 LE.
+std::string Utf16Le(std::wstring_view text) {
+    std::string bytes = "\xFF\xFE";
+    for (wchar_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
 struct KeepCase {
     const char* name;
     std::string before;  // the window then moves to 130, 140, 610 x 420
@@ -179,7 +189,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "[Sheet]\r\nDefFile0=none.ini\r\n"},
         KeepCase{"line feeds only and no end of line at the end",
                  "[global]\nSheets=0\nTop=100\nLeft=50\nWidth=600\nHeight=400\nTouchOn=0",
-                 "[global]\nSheets=0\nTop=140\nLeft=130\nWidth=610\nHeight=420\nTouchOn=0"}),
+                 "[global]\nSheets=0\nTop=140\nLeft=130\nWidth=610\nHeight=420\nTouchOn=0"},
+        // As Notepad saves it: UTF-8 without a byte order mark ("; 位置").
+        KeepCase{"UTF-8 without a byte order mark",
+                 "; \xE4\xBD\x8D\xE7\xBD\xAE\r\n[global]\r\nSheets=0\r\nTop=100\r\n",
+                 "; \xE4\xBD\x8D\xE7\xBD\xAE\r\n[global]\r\nSheets=0\r\nTop=140\r\nLeft=130\r\nWidth=610\r\n"
+                 "Height=420\r\nTouchOn=0\r\n"},
+        // As Notepad's "Unicode" saves it: UTF-16 little endian.
+        KeepCase{"UTF-16 little endian",
+                 Utf16Le(L"; 位置\r\n[global]\r\nSheets=0\r\nTop=100\r\n"),
+                 Utf16Le(L"; 位置\r\n[global]\r\nSheets=0\r\nTop=140\r\nLeft=130\r\nWidth=610\r\nHeight=420\r\n"
+                         L"TouchOn=0\r\n")}),
     scankeys::testing::CaseName<KeepCase>);
 
 // The sheets' names come from Shift_JIS files; the tabs must show them as

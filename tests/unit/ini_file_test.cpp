@@ -10,12 +10,20 @@
 
 #include "base/errors.h"
 #include "base/messages.h"
+#include "base/text.h"
+#include "encoded_files.h"
 #include "temp_dir.h"
 
 namespace scankeys {
 namespace {
 
+using namespace std::string_literals;
+using testing::kAllSaved;
+using testing::NameOf;
+using testing::Saved;
+using testing::SavedAs;
 using testing::TempDir;
+using testing::Utf16Bytes;
 
 struct Lookup {
     const char* file;
@@ -230,6 +238,90 @@ TEST(WriteIni, AWriteKilledBeforeTheRenameLeavesTheOldFile) {
     EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
     EXPECT_EQ(dir.Read("s.ini"), original);
     EXPECT_EQ(ReadIniInteger(dir.File("s.ini"), "global", "Top", 0), 1);
+}
+
+TEST(IniDocument, ReadsAFileInTheEncodingItIsIn) {
+    for (Saved saved : kAllSaved) {
+        const auto doc = IniDocument::FromFileBytes(
+            SavedAs(saved, "[def]\r\nCaption=あ行\r\nlabel_num=2\r\n", u"[def]\r\nCaption=あ行\r\nlabel_num=2\r\n"),
+            "a.ini");
+        EXPECT_EQ(doc.ReadString("def", "Caption", ""), Utf8ToCp932("あ行")) << NameOf(saved);
+        EXPECT_EQ(doc.ReadInteger("def", "label_num", 0), 2) << NameOf(saved);
+    }
+}
+
+TEST(IniDocument, AFileCutShortAnswersWhatItsFirstLinesHoldAndRaisesForTheRest) {
+    const std::string file = "[def]\nID=a\nCaption=x\xF0\x9F\x98\x80\n[labels]\nlabel0=b,1,0,0,1,1,0,1\n";
+    const auto doc = IniDocument::FromFileBytes(file, "C:\\app\\s.ini");
+    EXPECT_EQ(doc.ReadString("def", "ID", "noID"), "a");
+    for (const char* key : {"Caption", "label_num"}) {
+        try {
+            doc.ReadString("def", key, "?");
+            ADD_FAILURE() << key << " was answered";
+        } catch (const Exception& e) {
+            EXPECT_EQ(Cp932ToUtf8(e.Message()), "C:\\app\\s.ini の 3 行目にシフトJISで表せない文字があります") << key;
+        }
+    }
+    EXPECT_THROW(doc.Find("labels", "label0"), Exception);
+    // A whole file raises nothing, whatever it lacks.
+    EXPECT_EQ(IniDocument::FromFileBytes("[def]\nID=\xE3\x81\x82\n", "b.ini").ReadString("x", "y", "d"), "d");
+}
+
+TEST(IniDocument, CountsTheKeysOfASection) {
+    const auto doc = IniDocument::Parse("[labels]\nlabel0=a\nlabel1=b\nLABEL0=c\n;label2=d\nx\n[def]\nID=a\n");
+    EXPECT_EQ(doc.KeyCount("labels"), 2u);
+    EXPECT_EQ(doc.KeyCount("Def"), 1u);
+    EXPECT_EQ(doc.KeyCount("none"), 0u);
+}
+
+// The close writes the same five keys into a file saved by any editor; the
+// file keeps its encoding, its mark, its line ends and every other byte.
+TEST(WriteIniValues, KeepsTheFilesEncodingByteForByte) {
+    TempDir dir;
+    const IniValues five = {{"Top", "40"}, {"Left", "30"}, {"Width", "600"}, {"Height", "400"}, {"TouchOn", "1"}};
+    for (Saved saved : kAllSaved) {
+        dir.Write("s.ini", SavedAs(saved, "; 設定\r\n[global]\r\nTop=1\r\nWait=3 ; 遅く\r\n\r\n[Sheet]\r\nDefFile0=表.ini",
+                                   u"; 設定\r\n[global]\r\nTop=1\r\nWait=3 ; 遅く\r\n\r\n[Sheet]\r\nDefFile0=表.ini"));
+        WriteIniValues(dir.File("s.ini"), "global", five);
+        EXPECT_EQ(dir.Read("s.ini"),
+                  SavedAs(saved,
+                          "; 設定\r\n[global]\r\nTop=40\r\nWait=3 ; 遅く\r\nLeft=30\r\nWidth=600\r\nHeight=400\r\n"
+                          "TouchOn=1\r\n\r\n[Sheet]\r\nDefFile0=表.ini",
+                          u"; 設定\r\n[global]\r\nTop=40\r\nWait=3 ; 遅く\r\nLeft=30\r\nWidth=600\r\nHeight=400\r\n"
+                          u"TouchOn=1\r\n\r\n[Sheet]\r\nDefFile0=表.ini"))
+            << NameOf(saved);
+    }
+}
+
+TEST(WriteIniValues, AUtf16FileKeepsWhatIsNoCharacterAndGetsItsKeysInUtf16) {
+    TempDir dir;
+    // An unpaired surrogate in a comment and an odd byte at the end.
+    dir.Write("s.ini", Utf16Bytes(u"[global]\n;\xDC00\n", false) + "\x7F");
+    WriteIniValues(dir.File("s.ini"), "global", {{"Top", "7"}});
+    EXPECT_EQ(dir.Read("s.ini"), "\xFF\xFE[\0g\0l\0o\0b\0a\0l\0]\0\n\0;\0\x00\xDC\n\0T\0o\0p\0=\0" "7\0\n\0\x7F"s);
+}
+
+TEST(WriteIniValues, AMarkAloneIsAnEmptyFileInItsEncoding) {
+    TempDir dir;
+    dir.Write("s.ini", "\xEF\xBB\xBF");
+    WriteIniValues(dir.File("s.ini"), "global", {{"Top", "7"}});
+    EXPECT_EQ(dir.Read("s.ini"), "\xEF\xBB\xBF[global]\r\nTop=7\r\n");
+    dir.Write("s.ini", "\xFE\xFF");
+    WriteIniValues(dir.File("s.ini"), "global", {{"Top", "7"}});
+    EXPECT_EQ(dir.Read("s.ini"), Utf16Bytes(u"[global]\r\nTop=7\r\n", true));
+}
+
+// A settings file kept elsewhere and linked beside the program stays linked.
+TEST(WriteIni, AWriteThroughASymbolicLinkKeepsTheLink) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("real"));
+    dir.Write("real/s.ini", "[global]\nTop=1\n");
+    std::filesystem::create_symlink("real/s.ini", dir.File("s.ini"));
+    WriteIniInteger(dir.File("s.ini"), "global", "Top", 2);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("s.ini")));
+    EXPECT_EQ(dir.Read("real/s.ini"), "[global]\nTop=2\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("s.ini.tmp")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("real/s.ini.tmp")));
 }
 
 }  // namespace

@@ -1,14 +1,21 @@
 #include "app/main_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <memory>
 
 #include "app/program.h"
 #include "base/errors.h"
 #include "base/messages.h"
+#include "base/text.h"
+#include "encoded_files.h"
 #include "platform/fake/fake_services.h"
+#include "sheets/utabsheet.h"
 #include "temp_dir.h"
 #include "ui/application.h"
 #include "ui/headless/headless_backend.h"
@@ -16,6 +23,10 @@
 namespace scankeys {
 namespace {
 
+using testing::kAllSaved;
+using testing::NameOf;
+using testing::Saved;
+using testing::SavedAs;
 using testing::TempDir;
 
 class MainWindowTest : public ::testing::Test {
@@ -226,6 +237,86 @@ TEST_F(MainWindowTest, AFirstCopyHoldsTheMutexForItsWholeRun) {
     EXPECT_EQ(actions[1], "mutex scankeys");  // the second copy's, refused
     EXPECT_EQ(actions[2].rfind("releasemutex ", 0), 0u);
     EXPECT_TRUE(system.mutexExists) << "the handle stays open until the process ends";
+}
+
+// A close refused after the first of the five keys would have gone through
+// must still leave the file as it was: the file may grow by one byte only,
+// so Top alone would fit, the five together do not.
+TEST_F(MainWindowTest, AClosingRefusedHalfWayWritesNoKeyAtAll) {
+    const std::string before = "[global]\r\nTop=1\r\nLeft=2\r\nWidth=3\r\nHeight=4\r\nTouchOn=0\r\nSheets=0\r\n";
+    dir.Write("scankeys.ini", before);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails instead
+        const rlim_t size = before.size() + 1;
+        const rlimit limit{size, size};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        auto form = Open();
+        app.SetMainForm(form.get());
+        form->SetBounds(30, 40, 600, 400);
+        try {
+            form->Close();
+        } catch (const Exception&) {
+            ::_exit(form->Closed() ? 3 : 0);
+        }
+        ::_exit(2);  // the close went ahead
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the close went ahead; 3: the window closed anyway";
+    EXPECT_EQ(Settings(), before);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("scankeys.ini.tmp")));
+}
+
+// Settings saved by any editor are read, and the close writes the five keys
+// back in the file's own encoding, every other byte kept.
+TEST_F(MainWindowTest, SettingsRoundTripInEveryEncoding) {
+    for (Saved saved : kAllSaved) {
+        backend.errorsShown.clear();
+        dir.Write("日本.ini", Utf8ToCp932("[def]\r\nID=jp\r\nCaption=日本\r\nlabel_num=1\r\n[labels]\r\n"
+                                          "label0=あ,1,0,0,9,9,0,1,65\r\n"));
+        dir.Write("scankeys.ini",
+                  SavedAs(saved, "; 設定\r\n[global]\r\nTop=100\r\nLeft=50\r\nWidth=600\r\nHeight=400\r\n"
+                                 "TouchOn=1\r\n[Sheet]\r\nDefFile0=日本.ini\r\n",
+                          u"; 設定\r\n[global]\r\nTop=100\r\nLeft=50\r\nWidth=600\r\nHeight=400\r\n"
+                          u"TouchOn=1\r\n[Sheet]\r\nDefFile0=日本.ini\r\n"));
+        auto form = Open();
+        app.SetMainForm(form.get());
+        EXPECT_TRUE(backend.errorsShown.empty()) << NameOf(saved);
+        EXPECT_EQ(form->Bounds(), (ui::Rect{50, 100, 600, 400})) << NameOf(saved);
+        EXPECT_TRUE(form->TouchOn) << NameOf(saved);
+        ASSERT_EQ(form->PageControl1->PageCount(), 1) << NameOf(saved);
+        EXPECT_EQ(Cp932ToUtf8(form->PageControl1->Page(0)->Caption()), "日本") << NameOf(saved);
+
+        form->SetBounds(30, 40, 610, 420);
+        form->TouchOn = false;
+        form->Close();
+        EXPECT_EQ(Settings(),
+                  SavedAs(saved, "; 設定\r\n[global]\r\nTop=40\r\nLeft=30\r\nWidth=610\r\nHeight=420\r\n"
+                                 "TouchOn=0\r\n[Sheet]\r\nDefFile0=日本.ini\r\n",
+                          u"; 設定\r\n[global]\r\nTop=40\r\nLeft=30\r\nWidth=610\r\nHeight=420\r\n"
+                          u"TouchOn=0\r\n[Sheet]\r\nDefFile0=日本.ini\r\n"))
+            << NameOf(saved);
+    }
+}
+
+// A character the program cannot hold stops the start as any error of the
+// creation does; the close still writes the five keys and keeps that line.
+TEST_F(MainWindowTest, ASettingsFileWithACharacterShiftJisCannotHoldIsAStartUpError) {
+    const std::string before = "[global]\nTop=100\n; \xF0\x9F\x98\x80 \xE3\x81\x82\nLeft=50\n";
+    dir.Write("scankeys.ini", before);
+    auto form = Open();
+    app.SetMainForm(form.get());
+    ASSERT_EQ(backend.errorsShown.size(), 1u);
+    EXPECT_EQ(Cp932ToUtf8(backend.errorsShown[0]),
+              dir.File("scankeys.ini") + " の 3 行目にシフトJISで表せない文字があります.");
+    EXPECT_FALSE(form->Timer1->Enabled()) << "the creation went on";
+    EXPECT_EQ(form->PageControl1->PageCount(), 0);
+    form->SetBounds(30, 40, 600, 400);
+    form->Close();
+    EXPECT_EQ(Settings(), "[global]\nTop=40\n; \xF0\x9F\x98\x80 \xE3\x81\x82\nLeft=30\nWidth=600\nHeight=400\nTouchOn=0\n");
 }
 
 }  // namespace

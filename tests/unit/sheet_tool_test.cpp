@@ -3,8 +3,11 @@
 #include <regex>
 #include <sstream>
 
+#include <chrono>
+
 #include "base/text.h"
 #include "command_line.h"
+#include "encoded_files.h"
 #include "sheet_check.h"
 #include "simulate.h"
 #include "temp_dir.h"
@@ -87,6 +90,54 @@ TEST_F(SheetToolTest, RefusalsAndTheExitStatus) {
     reports = Check({"a.ini", "u.ini"});
     EXPECT_EQ(Cp932ToUtf8(*reports[1].error), "コンポーネント名 SheetABC はすでに使われています.");
     EXPECT_EQ(tool::ExitStatus(reports), 1);
+}
+
+// Notepad's encodings: the same sheet saved in each shows the same.
+TEST_F(SheetToolTest, TheSameSheetInEveryEncodingShowsTheSame) {
+    const std::string utf8 = "[def]\r\nID=jp\r\nCaption=あ行\r\nFontName=ＭＳ Ｐゴシック\r\nlabel_num=2\r\n[labels]\r\n"
+                             "label0=あ,1,10,20,60,40,0,1,65\r\nlabel1=\"表 ～\",2,0,0,9,9,0,2,198,表.ini\r\n";
+    const std::u16string utf16 = u"[def]\r\nID=jp\r\nCaption=あ行\r\nFontName=ＭＳ Ｐゴシック\r\nlabel_num=2\r\n[labels]\r\n"
+                                 u"label0=あ,1,10,20,60,40,0,1,65\r\nlabel1=\"表 ～\",2,0,0,9,9,0,2,198,表.ini\r\n";
+    dir.Write("s.ini", Utf8ToCp932(utf8));
+    const std::string shiftJis = tool::ReportJson(Check({"s.ini"}));
+    EXPECT_NE(shiftJis.find("\"caption\":\"表 ～\""), std::string::npos) << shiftJis;
+    for (testing::Saved saved :
+         {testing::Saved::kUtf8, testing::Saved::kUtf8Bom, testing::Saved::kUtf16Le, testing::Saved::kUtf16Be}) {
+        dir.Write("s.ini", testing::SavedAs(saved, utf8, utf16));
+        const auto reports = Check({"s.ini"});
+        EXPECT_EQ(tool::ReportJson(reports), shiftJis) << testing::NameOf(saved);
+        EXPECT_EQ(tool::ExitStatus(reports), 0);
+    }
+}
+
+TEST_F(SheetToolTest, ACharacterShiftJisCannotHoldIsAnError) {
+    dir.Write("e.ini", "[def]\nID=e\nCaption=e\nlabel_num=2\nFontName=a\nFontColor=0\nFontSize=9\nFontBold=0\nHiColor=0\n"
+                       "NormalColor=0\n[labels]\nlabel0=a,1,0,0,9,9,0,1\nlabel1=caf\xC3\xA9 \xE3\x81\x82,1,0,0,9,9,0,1\n");
+    const auto reports = Check({"e.ini"});
+    EXPECT_EQ(reports[0].status, "error");
+    EXPECT_EQ(Cp932ToUtf8(*reports[0].error), dir.File("e.ini") + " の 13 行目にシフトJISで表せない文字があります.");
+    EXPECT_EQ(reports[0].errorLabel, 1);
+    EXPECT_EQ(reports[0].groups.size(), 1u);  // label0 loaded
+    EXPECT_EQ(tool::ExitStatus(reports), 1);
+    EXPECT_NE(tool::ReportText(reports).find("13 行目にシフトJISで表せない文字があります. (record label1)"), std::string::npos)
+        << tool::ReportText(reports);
+}
+
+// label_num 2147483647 with one record once allocated labels until the
+// process died; now it is an error of that record, at once.
+TEST_F(SheetToolTest, AHugeLabelNumIsAnErrorAtOnce) {
+    dir.Write("h.ini", "[def]\nID=h\nlabel_num=2147483647\n[labels]\nlabel0=a,1,0,0,9,9,0,1\n");
+    const auto started = std::chrono::steady_clock::now();
+    const auto reports = Check({"h.ini"});
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(reports[0].status, "error");
+    EXPECT_EQ(Cp932ToUtf8(*reports[0].error),
+              dir.File("h.ini") + " の label_num 2147483647 はラベルの数 1 を大きく超えています.");
+    EXPECT_EQ(reports[0].errorLabel, 1);
+    EXPECT_EQ(reports[0].labels.size(), 2u);
+    EXPECT_EQ(tool::ExitStatus(reports), 1);
+    // Not a timing goal: a guard against making labels one by one up to 2^31.
+    EXPECT_LT(took, std::chrono::seconds(10));
 }
 
 // One simulated tick, as printed.

@@ -89,6 +89,60 @@ TEST_F(SheetsTest, MissingRecordKeysGiveFailureLabelsCountingFromZero) {
                                     {0, {Utf8ToCp932("読み込み失敗")}}, {5, {"b", "c"}}}));
 }
 
+// label_num may ask for failure labels beyond the records, but not for
+// more than kSpareFailureLabels beyond the keys the file holds: that stops at
+// the first missing record, as a record error does, before memory runs out.
+TEST_F(SheetsTest, ALabelNumFarBeyondTheRecordsIsAnErrorAtTheFirstMissingOne) {
+    const struct {
+        std::int64_t labelNum;
+        std::size_t groupedLabels;  // labels filed in groups when loading ends
+        bool error;
+    } cases[] = {
+        {2147483647, 2, true},
+        {2 + 1000, 1002, false},  // every missing one a failure label, as always
+        {2 + 1001, 2, true},
+    };
+    for (const auto& c : cases) {
+        backend.errorsShown.clear();
+        dir.Write("n.ini", "[def]\r\nID=n\r\nlabel_num=" + std::to_string(c.labelNum) +
+                               "\r\n[labels]\r\nlabel0=a,1,0,0,9,9,0,1\r\nlabel1=b,1,0,0,9,9,0,1\r\n");
+        WriteSettings({"n.ini"});
+        Start();
+        ASSERT_EQ(form->PageControl1->PageCount(), 1) << c.labelNum;
+        const UTabSheet& sheet = *Page(0);
+        std::size_t grouped = 0;
+        for (const auto& [number, labels] : sheet.GroupMap) grouped += labels.size();
+        EXPECT_EQ(grouped, c.groupedLabels) << c.labelNum;
+        if (c.error) {
+            EXPECT_EQ(Errors(), Names{dir.File("n.ini") + " の label_num " + std::to_string(c.labelNum) +
+                                      " はラベルの数 2 を大きく超えています."});
+            EXPECT_EQ(sheet.Controls().size(), 3u) << "a, b, and the label of index 2 outside the groups";
+            EXPECT_FALSE(form->Timer1->Enabled());
+        } else {
+            EXPECT_TRUE(Errors().empty()) << c.labelNum;
+        }
+        form.reset();
+    }
+}
+
+// A sheet saved as UTF-8 whose second record holds a character Shift_JIS
+// cannot hold: what the lines before it answer loads, then the error names
+// the line. (A key of section "def" left to its default would be asked for
+// before the records, and stop the load there.)
+TEST_F(SheetsTest, ACharacterShiftJisCannotHoldStopsTheLoadAtItsRecord) {
+    dir.Write("u.ini", "[def]\r\nID=u\r\nCaption=\xE3\x81\x82\r\nlabel_num=3\r\nFontName=x\r\nFontColor=0\r\n"
+                       "FontSize=9\r\nFontBold=0\r\nHiColor=0\r\nNormalColor=0\r\n[labels]\r\n"
+                       "label0=a,1,0,0,9,9,0,1\r\nlabel1=\xF0\x9F\x98\x80,1,0,0,9,9,0,1\r\nlabel2=c,1,0,0,9,9,0,1\r\n");
+    WriteSettings({"u.ini"});
+    Start();
+    EXPECT_EQ(Errors(), Names{dir.File("u.ini") + " の 13 行目にシフトJISで表せない文字があります."});
+    ASSERT_EQ(PageNames(), Names{"Sheetu"});
+    EXPECT_EQ(Cp932ToUtf8(Page(0)->Caption()), "あ");
+    EXPECT_EQ(Groups(*Page(0)), (std::vector<std::pair<int, Names>>{{1, {"a"}}}));
+    EXPECT_EQ(Page(0)->Controls().size(), 2u);  // a, and label1's outside the groups
+    EXPECT_EQ(form->JoystickLabel, nullptr);
+}
+
 TEST_F(SheetsTest, RefusesDuplicatesAndEmptySheetsSilently) {
     WriteSheet("a.ini", "a", {"x,1,0,0,9,9,0,1"});
     WriteSheet("a2.ini", "a", {"y,1,0,0,9,9,0,1"});

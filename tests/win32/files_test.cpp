@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "base/files.h"
+#include "platform/win32/wide_paths.h"
 #include "platform/win32/wide_text.h"
 #include "case_name.h"
 #include "win32_test_support.h"
@@ -72,6 +74,85 @@ TEST(Files, JapaneseNamesReachTheFileSystemAsWritten) {
     EXPECT_EQ(std::wstring(found.cFileName), L"設定表.ini");
     EXPECT_FALSE(FindNextFileW(search, &found));
     FindClose(search);
+}
+
+// The program's folder as the Windows entry registers it: a name that
+// Shift_JIS cannot hold is "?" in the program's text, and still reached.
+TEST(Files, AFolderShiftJisCannotHoldIsReachedByItsRealName) {
+    TempFolder folder;
+    const std::wstring real = folder.Path(L"Zoë ✓\\");
+    ASSERT_TRUE(CreateDirectoryW(real.c_str(), nullptr));
+    ProgramWidePaths().Register(real);
+    const std::string path = WideToCp932(real) + "\x90\xDD\x92\xE8.ini";  // 設定.ini
+    ASSERT_EQ(path.find('?'), folder.Sjis(L"").size() + 2);
+    ASSERT_TRUE(ReplaceFileBytes(path, "first"));
+    ASSERT_TRUE(ReplaceFileBytes(path, "second"));  // over the file that is there now
+    EXPECT_EQ(testing::ReadWholeFile(real + L"設定.ini"), "second");
+    EXPECT_TRUE(FileExists(path));
+    EXPECT_EQ(ReadFileBytes(path), "second");
+    EXPECT_FALSE(Exists(real + L"設定.ini.tmp"));
+}
+
+// Someone else's handle without FILE_SHARE_DELETE (an indexer, a virus
+// scanner) keeps any rename out while it is open.
+class HeldFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ReplaceFileBytes(Sjis(), original));
+        held = CreateFileW(Path().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    }
+    void TearDown() override { Release(); }
+    void Release() {
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        held = INVALID_HANDLE_VALUE;
+    }
+    std::wstring Path() const { return folder.Path(L"s.ini"); }
+    std::string Sjis() const { return folder.Sjis(L"s.ini"); }
+    void ExpectNoTemporaries() const {
+        EXPECT_FALSE(Exists(Path() + L".tmp"));
+        EXPECT_FALSE(Exists(Path() + L".old.tmp"));
+    }
+
+    TempFolder folder;
+    const std::string original = "[global]\r\nTop=1\r\n";
+    HANDLE held = INVALID_HANDLE_VALUE;
+};
+
+TEST_F(HeldFile, AReplacementWaitsForAShortHold) {
+    std::thread release([this] {
+        Sleep(300);
+        Release();
+    });
+    const bool replaced = ReplaceFileBytes(Sjis(), "new");
+    release.join();
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(ReadFileBytes(Sjis()), "new");
+    ExpectNoTemporaries();
+}
+
+TEST_F(HeldFile, AReplacementRefusedByALongHoldLeavesTheFileAsItWas) {
+    const ULONGLONG started = GetTickCount64();
+    EXPECT_FALSE(ReplaceFileBytes(Sjis(), "new"));
+    EXPECT_GE(GetTickCount64() - started, 900u) << "given up without waiting";
+    Release();
+    EXPECT_EQ(ReadFileBytes(Sjis()), original);
+    ExpectNoTemporaries();
+}
+
+TEST(Files, AReplacedFileKeepsItsHiddenAndSystemAttributes) {
+    TempFolder folder;
+    ASSERT_TRUE(ReplaceFileBytes(folder.Sjis(L"s.ini"), "old"));
+    for (const DWORD kept : {DWORD{FILE_ATTRIBUTE_HIDDEN}, DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM}}) {
+        ASSERT_TRUE(SetFileAttributesW(folder.Path(L"s.ini").c_str(), kept));
+        const DWORD before = GetFileAttributesW(folder.Path(L"s.ini").c_str());
+        ASSERT_EQ(before & kept, kept) << "this system does not keep the attribute at all";
+        ASSERT_TRUE(ReplaceFileBytes(folder.Sjis(L"s.ini"), "new"));
+        EXPECT_EQ(GetFileAttributesW(folder.Path(L"s.ini").c_str()) & kept, kept);
+        EXPECT_EQ(ReadFileBytes(folder.Sjis(L"s.ini")), "new");
+        EXPECT_FALSE(Exists(folder.Path(L"s.ini.old.tmp")));
+    }
 }
 
 struct Refusal {

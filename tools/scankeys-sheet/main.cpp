@@ -8,6 +8,7 @@
 #include "command_line.h"
 
 #ifdef _WIN32
+#include "platform/win32/wide_paths.h"
 #include "platform/win32/wide_text.h"
 #else
 #include "base/text.h"
@@ -17,7 +18,11 @@
 #ifdef _WIN32
 int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.push_back(scankeys::WideToCp932(argv[i]));
+    for (int i = 1; i < argc; ++i) {
+        // Any argument may be a path; its real name is kept for when it is opened.
+        scankeys::ProgramWidePaths().Register(argv[i]);
+        args.push_back(scankeys::WideToCp932(argv[i]));
+    }
     return scankeys::tool::RunCommand(args, std::cout, std::cerr);
 }
 #else

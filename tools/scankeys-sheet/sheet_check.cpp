@@ -53,12 +53,13 @@ std::vector<SheetReport> CheckSheets(const std::vector<std::string>& files, cons
     for (const std::string& file : files) {
         SheetReport report;
         report.file = file;
-        const IniDocument ini = IniDocument::Load(file);
-        report.id = ini.ReadString("def", "ID", "noID");
-        report.name = "Sheet" + report.id;
-        report.labelNum = ini.ReadInteger("def", "label_num", 1);
         auto* sheet = new UTabSheet(&form, form.PageControl1);
         try {
+            // Read as LoadSheet reads them; a file it cannot read stops here as there.
+            const IniDocument ini = IniDocument::Load(file);
+            report.id = ini.ReadString("def", "ID", "noID");
+            report.name = "Sheet" + report.id;
+            report.labelNum = ini.ReadInteger("def", "label_num", 1);
             if (LoadSheet(*sheet, file, form, form.AppDir) != 0) {
                 BindCommands(*sheet);
                 report.status = "loaded";

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "base/text.h"
 
@@ -57,11 +58,16 @@ bool FileExists(const std::string& path) {
 }
 
 bool ReplaceFileBytes(const std::string& path, const std::string& bytes) {
-    const std::string target = Cp932ToUtf8(path);
+    std::string target = Cp932ToUtf8(path);
     mode_t mode = 0666;  // less the umask, for a new file
     struct stat st {};
     const bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists) {
+        // A symbolic link stays: the file it names is the one replaced.
+        if (char* real = ::realpath(target.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
         // The rename below would not ask the file itself: ask it here.
         const int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
         if (probe < 0) return false;

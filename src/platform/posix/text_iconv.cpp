@@ -47,4 +47,26 @@ std::string Cp932ToUtf8(std::string_view cp932) {
 
 std::string Utf8ToCp932(std::string_view utf8) { return Convert("CP932", "UTF-8", utf8, "?", true); }
 
+std::optional<std::string> Utf8ToCp932Exact(std::string_view utf8) {
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv cannot convert CP932");
+    std::string out;
+    out.reserve(utf8.size());
+    char buffer[4096];
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = utf8.size();
+    bool exact = true;
+    while (exact && inLeft > 0) {
+        char* dst = buffer;
+        std::size_t dstLeft = sizeof buffer;
+        const std::size_t r = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+        out.append(buffer, static_cast<std::size_t>(dst - buffer));
+        // Anything but a full buffer is a character without a form, or not UTF-8.
+        exact = r != static_cast<std::size_t>(-1) || errno == E2BIG;
+    }
+    iconv_close(cd);
+    if (!exact) return std::nullopt;
+    return out;
+}
+
 }  // namespace scankeys

@@ -30,6 +30,8 @@ struct HookThread::Shared {
     std::array<int, 256> keySource;  // per virtual key, its source, or -1
     std::array<int, 6> buttonSource;  // per mouse button 1 to 5, its source, or -1
     std::vector<Tracked> tracked;     // per source
+    std::vector<std::uint8_t> stateKeys;  // per source, StateKey
+    std::vector<bool> isKey;              // per source: a key, not a mouse button
     HANDLE ready = nullptr;  // set once the hooks are in or were refused
 
     std::atomic<bool> anyIn{false};     // at least one hook went in
@@ -50,9 +52,15 @@ static_assert(sizeof(WPARAM) >= 8, "a post carries the hook's generation in the 
 // The virtual key whose state the system keeps for mouse buttons 1 to 5.
 constexpr std::array<std::uint8_t, 6> kButtonKey = {0, VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_XBUTTON1, VK_XBUTTON2};
 
+// The key whose state GetAsyncKeyState shows for a source; 0 for none to
+// look at. That state is of the physical buttons: with the left and right
+// buttons swapped, which of them a hook's left button is cannot be told, and
+// a wrong guess would find the hook failing whenever the other one is used.
 std::uint8_t StateKey(const SwitchSource& source) {
     if (source.kind == SwitchSource::kKey) return source.code;
-    return source.code < kButtonKey.size() ? kButtonKey[source.code] : 0;
+    if (source.code >= kButtonKey.size()) return 0;
+    if (source.code <= 2 && GetSystemMetrics(SM_SWAPBUTTON)) return 0;
+    return kButtonKey[source.code];
 }
 
 // Unique to this program: a message that reaches another window by a reused
@@ -150,14 +158,11 @@ DWORD WINAPI RunHooks(void* parameter) {
     HHOOK mouse = wantMouse ? SetWindowsHookExW(WH_MOUSE_LL, MouseProcedure, GetModuleHandleW(nullptr), 0) : nullptr;
     // A key or button held since before the hook belongs to the system
     // until its up. The hooks are called only from GetMessage below: no race.
-    auto heldBefore = [&](const auto& sources, HHOOK in, auto stateKey) {
-        if (!in) return;
-        for (std::size_t i = 0; i < sources.size(); ++i)
-            if (sources[i] >= 0 && (GetAsyncKeyState(stateKey(i)) & 0x8000))
-                hook->tracked[static_cast<std::size_t>(sources[i])].systemDown = true;
-    };
-    heldBefore(hook->keySource, keyboard, [](std::size_t key) { return static_cast<int>(key); });
-    heldBefore(hook->buttonSource, mouse, [](std::size_t button) { return static_cast<int>(kButtonKey[button]); });
+    for (std::size_t i = 0; i < hook->stateKeys.size(); ++i) {
+        const std::uint8_t key = hook->stateKeys[i];
+        if (key && (hook->isKey[i] ? keyboard : mouse) && (GetAsyncKeyState(key) & 0x8000))
+            hook->tracked[i].systemDown = true;
+    }
     hook->anyIn = keyboard || mouse;
     hook->complete = (keyboard || !wantKeyboard) && (mouse || !wantMouse);
     SetEvent(hook->ready);
@@ -210,8 +215,10 @@ bool HookThread::Watch(const std::vector<SwitchSource>& sources) {
         auto hook = std::make_shared<Shared>(sources.size());
         hook->target = events_;
         hook->generation = generation_;
+        hook->stateKeys = states_;
         for (std::size_t i = 0; i < sources.size(); ++i) {
             const SwitchSource& source = sources[i];
+            hook->isKey.push_back(source.kind == SwitchSource::kKey);
             if (source.kind == SwitchSource::kKey) {
                 hook->keySource[source.code] = static_cast<int>(i);
             } else if (source.code >= 1 && source.code <= 5) {
@@ -238,7 +245,8 @@ bool HookThread::Watch(const std::vector<SwitchSource>& sources) {
     }
     // What was pressed before these hooks is none of their business: the
     // pressed-since bit is read once, and so cleared, for each source.
-    for (std::uint8_t key : states_) GetAsyncKeyState(key);
+    for (std::uint8_t key : states_)
+        if (key) GetAsyncKeyState(key);
     return complete;
 }
 

@@ -40,4 +40,18 @@ std::string Cp932ToUtf8(std::string_view cp932) { return WideToUtf8(Cp932ToWide(
 
 std::string Utf8ToCp932(std::string_view utf8) { return WideToCp932(Utf8ToWide(utf8)); }
 
+std::optional<std::string> Utf8ToCp932Exact(std::string_view utf8) {
+    std::wstring wide;
+    if (!utf8.empty()) {
+        const int length = ApiLength(utf8.size());
+        const int needed = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, nullptr, 0);
+        if (needed <= 0) return std::nullopt;  // not UTF-8
+        wide.resize(static_cast<std::size_t>(needed));
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, wide.data(), needed);
+    }
+    std::string out;
+    if (!WideToCp932Exact(wide, out)) return std::nullopt;
+    return out;
+}
+
 }  // namespace scankeys

@@ -96,7 +96,11 @@ std::wstring Cp932ToWide(std::string_view cp932) {
     return out;
 }
 
-std::string WideToCp932(std::wstring_view wide) {
+namespace {
+
+// WideToCp932 and its exact variant: false when a character had no form.
+bool ConvertToCp932(std::wstring_view wide, std::string& out) {
+    bool exact = true;
     std::wstring units;
     units.reserve(wide.size());
     for (std::size_t i = 0; i < wide.size(); ++i) {
@@ -108,19 +112,34 @@ std::string WideToCp932(std::wstring_view wide) {
                 ++i;
             }
             units += L'?';
+            exact = false;
         } else {
-            units += Canonical(c);
+            const wchar_t canonical = Canonical(c);
+            exact = exact && !(canonical == L'?' && c != L'?');
+            units += canonical;
         }
     }
-    if (units.empty()) return {};
+    out.clear();
+    if (units.empty()) return exact;
     // No best fit: Windows would otherwise write "e" for "é".
     const int length = ApiLength(units.size());
     const int needed =
         WideCharToMultiByte(kCp932, WC_NO_BEST_FIT_CHARS, units.data(), length, nullptr, 0, "?", nullptr);
     if (needed <= 0) throw std::runtime_error("WideCharToMultiByte(932) failed");
-    std::string out(static_cast<std::size_t>(needed), '\0');
-    WideCharToMultiByte(kCp932, WC_NO_BEST_FIT_CHARS, units.data(), length, out.data(), needed, "?", nullptr);
+    out.resize(static_cast<std::size_t>(needed));
+    BOOL usedDefault = FALSE;
+    WideCharToMultiByte(kCp932, WC_NO_BEST_FIT_CHARS, units.data(), length, out.data(), needed, "?", &usedDefault);
+    return exact && !usedDefault;
+}
+
+}  // namespace
+
+std::string WideToCp932(std::wstring_view wide) {
+    std::string out;
+    ConvertToCp932(wide, out);
     return out;
 }
+
+bool WideToCp932Exact(std::wstring_view wide, std::string& out) { return ConvertToCp932(wide, out); }
 
 }  // namespace scankeys

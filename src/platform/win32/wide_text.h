@@ -16,6 +16,8 @@ std::wstring Cp932ToWide(std::string_view cp932);
 
 // Each character without a code page 932 form becomes one "?".
 std::string WideToCp932(std::wstring_view wide);
+// The same, but false (out unspecified) when any character has no form.
+bool WideToCp932Exact(std::wstring_view wide, std::string& out);
 
 // A text length as the int that the conversion calls take; raises
 // std::length_error beyond INT_MAX rather than passing a wrapped length.

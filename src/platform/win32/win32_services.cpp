@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/win32/hook_thread.h"
+#include "platform/win32/wide_paths.h"
 #include "platform/win32/wide_text.h"
 
 namespace scankeys {
@@ -133,8 +134,11 @@ std::uint32_t Win32Services::GetWindowProcessId(WindowHandle window) {
 bool Win32Services::IsWindowVisible(WindowHandle window) { return ::IsWindowVisible(ToWindow(window)) != FALSE; }
 
 std::intptr_t Win32Services::ShellOpen(const std::string& file, const std::string& directory) {
-    const std::wstring wideFile = Cp932ToWide(file);
-    const std::wstring wideDirectory = Cp932ToWide(directory);
+    const std::wstring wideFile = PathToWide(file);
+    // The file's own folder is cut from the file's real name.
+    const std::wstring wideDirectory = file.compare(0, directory.size(), directory) == 0
+                                           ? ProgramWidePaths().PrefixToWide(file, directory.size())
+                                           : PathToWide(directory);
     // An empty directory means "none" (the current one), not the path "".
     HINSTANCE result = ::ShellExecuteW(nullptr, L"open", wideFile.c_str(), nullptr,
                                        wideDirectory.empty() ? nullptr : wideDirectory.c_str(), SW_SHOWNORMAL);

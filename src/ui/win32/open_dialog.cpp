@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/wide_paths.h"
 #include "platform/win32/wide_text.h"
 #include "ui/nonvisual.h"
 #include "ui/win32/win32_backend.h"
@@ -36,6 +37,9 @@ bool Win32Backend::ExecuteOpenDialog(OpenDialog& dialog) {
     request.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
     if (!GetOpenFileNameW(&request)) return false;
     path.resize(wcslen(path.c_str()));
+    // The program keeps the name as Shift_JIS; its real name is kept here,
+    // for when it is opened.
+    ProgramWidePaths().Register(path);
     dialog.fileName = WideToCp932(path);
     return true;
 }
