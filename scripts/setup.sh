@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev
+    libcli11-dev nlohmann-json3-dev
     g++-mingw-w64-x86-64 wine wine64 fonts-wine fonts-ipafont xvfb xdotool x11-apps
     imagemagick locales util-linux procps python3 python3-markdown unzip
 )

@@ -7,7 +7,7 @@
 #include "base/errors.h"
 #include "base/messages.h"
 #include "app/main_window_sheets.h"
-#include "json.h"
+#include "json_line.h"
 #include "labels/ulabel.h"
 #include "platform/fake/fake_services.h"
 #include "base/text.h"
@@ -113,67 +113,49 @@ std::string ReportText(const std::vector<SheetReport>& reports) {
 
 namespace {
 
-void SheetsJson(Json& j, const std::vector<SheetReport>& reports) {
-    j.BeginArray();
+Json SheetsJson(const std::vector<SheetReport>& reports) {
+    Json sheets = Json::array();
     for (const auto& r : reports) {
-        j.BeginObject();
-        j.Key("file").Value(Utf8(r.file));
-        j.Key("status").Value(r.status);
-        j.Key("id").Value(Utf8(r.id));
-        j.Key("name").Value(Utf8(r.name));
-        j.Key("caption").Value(Utf8(r.caption));
-        j.Key("label_num").Value(std::int64_t{r.labelNum});
-        j.Key("font").BeginObject();
-        j.Key("name").Value(Utf8(r.font.name));
-        j.Key("size").Value(std::int64_t{r.font.size});
-        j.Key("color").Value(std::int64_t{r.font.color});
-        j.Key("bold").Value(r.font.bold);
-        j.EndObject();
-        j.Key("hi_color").Value(std::int64_t{r.hiColor});
-        j.Key("normal_color").Value(std::int64_t{r.normalColor});
-        if (r.repeatFire) j.Key("repeat_fire").Value(*r.repeatFire);
-        j.Key("groups").BeginArray();
-        for (const auto& [group, labels] : r.groups) {
-            j.BeginObject().Key("group").Value(std::int64_t{group}).Key("labels").BeginArray();
-            for (int index : labels) j.Value(std::int64_t{index});
-            j.EndArray().EndObject();
-        }
-        j.EndArray();
-        j.Key("labels").BeginArray();
+        Json sheet;
+        sheet["file"] = Utf8(r.file);
+        sheet["status"] = r.status;
+        sheet["id"] = Utf8(r.id);
+        sheet["name"] = Utf8(r.name);
+        sheet["caption"] = Utf8(r.caption);
+        sheet["label_num"] = r.labelNum;
+        sheet["font"] = {{"name", Utf8(r.font.name)}, {"size", r.font.size}, {"color", r.font.color}, {"bold", r.font.bold}};
+        sheet["hi_color"] = r.hiColor;
+        sheet["normal_color"] = r.normalColor;
+        if (r.repeatFire) sheet["repeat_fire"] = *r.repeatFire;
+        Json groups = Json::array();
+        for (const auto& [group, labels] : r.groups) groups.push_back({{"group", group}, {"labels", labels}});
+        sheet["groups"] = std::move(groups);
+        Json labels = Json::array();
         for (const auto& l : r.labels) {
-            j.BeginObject();
-            j.Key("index").Value(std::int64_t{l.index});
-            j.Key("caption").Value(Utf8(l.caption));
-            j.Key("left").Value(std::int64_t{l.bounds.left});
-            j.Key("top").Value(std::int64_t{l.bounds.top});
-            j.Key("width").Value(std::int64_t{l.bounds.width});
-            j.Key("height").Value(std::int64_t{l.bounds.height});
-            j.Key("font_size").Value(std::int64_t{l.fontSize});
-            j.Key("kind").Value(std::int64_t{l.kind});
-            j.Key("key_data").BeginArray();
-            for (std::uint8_t b : l.keyData) j.Value(std::int64_t{b});
-            j.EndArray();
-            j.Key("command_code").Value(std::int64_t{l.commandCode});
-            j.Key("command_line").Value(Utf8(l.commandLine));
-            j.Key("sheet_file").Value(Utf8(l.sheetFile));
-            j.EndObject();
+            Json label;
+            label["index"] = l.index;
+            label["caption"] = Utf8(l.caption);
+            label["left"] = l.bounds.left;
+            label["top"] = l.bounds.top;
+            label["width"] = l.bounds.width;
+            label["height"] = l.bounds.height;
+            label["font_size"] = l.fontSize;
+            label["kind"] = l.kind;
+            label["key_data"] = l.keyData;
+            label["command_code"] = l.commandCode;
+            label["command_line"] = Utf8(l.commandLine);
+            label["sheet_file"] = Utf8(l.sheetFile);
+            labels.push_back(std::move(label));
         }
-        j.EndArray();
-        j.Key("error");
+        sheet["labels"] = std::move(labels);
+        sheet["error"] = nullptr;
         if (r.error) {
-            j.BeginObject().Key("message").Value(Utf8(*r.error)).Key("label");
-            if (r.errorLabel) {
-                j.Value(std::int64_t{*r.errorLabel});
-            } else {
-                j.Null();
-            }
-            j.EndObject();
-        } else {
-            j.Null();
+            sheet["error"] = {{"message", Utf8(*r.error)}, {"label", nullptr}};
+            if (r.errorLabel) sheet["error"]["label"] = *r.errorLabel;
         }
-        j.EndObject();
+        sheets.push_back(std::move(sheet));
     }
-    j.EndArray();
+    return sheets;
 }
 
 std::string Why(const SettingNote& note) {
@@ -190,11 +172,7 @@ std::string Why(const SettingNote& note) {
 
 }  // namespace
 
-std::string ReportJson(const std::vector<SheetReport>& reports) {
-    Json j;
-    SheetsJson(j, reports);
-    return j.Text() + "\n";
-}
+std::string ReportJson(const std::vector<SheetReport>& reports) { return JsonLine(SheetsJson(reports)); }
 
 SettingsReport CheckSettings(const std::string& appDir) {
     FakeServices services;
@@ -224,25 +202,13 @@ std::string ReportText(const SettingsReport& settings, const std::vector<SheetRe
 }
 
 std::string ReportJson(const SettingsReport& settings, const std::vector<SheetReport>& reports) {
-    Json j;
-    j.BeginObject();
-    j.Key("settings").BeginObject();
-    j.Key("file").Value(Utf8(settings.file));
-    j.Key("notes").BeginArray();
-    for (const SettingNote& note : settings.notes) {
-        j.BeginObject();
-        j.Key("key").Value(note.key);
-        j.Key("value").Value(Utf8(note.value));
-        j.Key("read_as").Value(std::int64_t{note.readAs});
-        j.Key("why").Value(Why(note));
-        j.EndObject();
-    }
-    j.EndArray();
-    j.EndObject();
-    j.Key("sheets");
-    SheetsJson(j, reports);
-    j.EndObject();
-    return j.Text() + "\n";
+    Json notes = Json::array();
+    for (const SettingNote& note : settings.notes)
+        notes.push_back({{"key", note.key}, {"value", Utf8(note.value)}, {"read_as", note.readAs}, {"why", Why(note)}});
+    Json report;
+    report["settings"] = {{"file", Utf8(settings.file)}, {"notes", std::move(notes)}};
+    report["sheets"] = SheetsJson(reports);
+    return JsonLine(report);
 }
 
 }  // namespace scankeys::tool

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "app/main_window.h"
-#include "json.h"
+#include "json_line.h"
 #include "labels/ulabel.h"
 #include "platform/fake/fake_services.h"
 #include "base/text.h"
@@ -109,41 +109,35 @@ public:
 private:
     void Report(const char* cause) {
         const bool atOnce = form_.PressAtOnce;
-        Json j;
-        j.BeginObject();
-        j.Key("tick").Value(ticks_);
-        if (showTime_ || atOnce) j.Key("ms").Value(backend_.Now());
-        if (atOnce) j.Key("cause").Value(cause);
-        j.Key("mode").Value(ModeName(form_.ScanMode));
+        Json line;
+        line["tick"] = ticks_;
+        if (showTime_ || atOnce) line["ms"] = backend_.Now();
+        if (atOnce) line["cause"] = cause;
+        line["mode"] = ModeName(form_.ScanMode);
         UTabSheet* sheet = form_.ActiveSheet();
-        j.Key("page");
-        if (sheet) {
-            j.Value(std::int64_t{form_.PageControl1->IndexOf(sheet)});
-        } else {
-            j.Null();
-        }
-        j.Key("highlighted").BeginArray();
+        line["page"] = nullptr;
+        if (sheet) line["page"] = form_.PageControl1->IndexOf(sheet);
+        Json highlighted = Json::array();
         if (sheet) {
             std::int64_t index = 0;
             for (const ui::Control* control : sheet->Controls()) {
-                if (dynamic_cast<const ULabel*>(control) && control->GetColor() == sheet->HiColor) j.Value(index);
+                if (dynamic_cast<const ULabel*>(control) && control->GetColor() == sheet->HiColor) highlighted.push_back(index);
                 ++index;
             }
         }
-        j.EndArray();
-        j.Key("bar").Value(std::int64_t{form_.ProgressBar1->Position()});
-        j.Key("joystick").Value(form_.JoystickLabel ? Cp932ToUtf8(form_.JoystickLabel->Caption()) : "");
-        j.Key("locks").Value(std::int64_t{form_.LockFlags});
-        j.Key("touch").Value(form_.TouchOn);
-        j.Key("events").BeginArray();
+        line["highlighted"] = std::move(highlighted);
+        line["bar"] = form_.ProgressBar1->Position();
+        line["joystick"] = form_.JoystickLabel ? Cp932ToUtf8(form_.JoystickLabel->Caption()) : "";
+        line["locks"] = form_.LockFlags;
+        line["touch"] = form_.TouchOn;
+        Json events = Json::array();
         for (const std::string& action : services_.Actions())
-            if (action.rfind("closehandle ", 0) != 0) j.Value(EventText(action));
+            if (action.rfind("closehandle ", 0) != 0) events.push_back(EventText(action));
         for (; errorsSeen_ < backend_.errorsShown.size(); ++errorsSeen_)
-            j.Value("error " + Cp932ToUtf8(backend_.errorsShown[errorsSeen_]));
-        if (app_.Terminated()) j.Value("quit");
-        j.EndArray();
-        j.EndObject();
-        out_ << j.Text() << "\n";
+            events.push_back("error " + Cp932ToUtf8(backend_.errorsShown[errorsSeen_]));
+        if (app_.Terminated()) events.push_back("quit");
+        line["events"] = std::move(events);
+        out_ << JsonLine(line);
         services_.Clear();
     }
 

@@ -1,0 +1,324 @@
+// What typing a text costs on a sheet: the search over the scanner model
+// against optimums worked out by hand, and its replay through the program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "base/ini_file.h"
+#include "base/text.h"
+#include "cost_command.h"
+#include "optimize_command.h"
+#include "sheet_check.h"
+#include "sheets/label_record.h"
+#include "keyboard_jp109.h"
+#include "scan_model.h"
+#include "temp_dir.h"
+#include "typing_cost.h"
+
+namespace scankeys {
+namespace {
+
+using testing::TempDir;
+
+// An application folder: settings naming the sheets, and the sheets.
+class AppDir {
+public:
+    void Sheet(const std::string& file, const std::vector<std::string>& records, const std::string& def = "") {
+        std::string text = "[def]\r\nID=" + file.substr(0, file.find('.')) + "\r\n" + def +
+                           "label_num=" + std::to_string(records.size()) + "\r\n[labels]\r\n";
+        for (std::size_t i = 0; i < records.size(); ++i) text += "label" + std::to_string(i) + "=" + records[i] + "\r\n";
+        dir.Write(file, Utf8ToCp932(text));
+        sheets.push_back(file);
+    }
+    std::string Path() {
+        std::string text = "[global]\r\nSheets=" + std::to_string(sheets.size()) + "\r\n" + global + "[Sheet]\r\n";
+        for (std::size_t i = 0; i < sheets.size(); ++i) text += "DefFile" + std::to_string(i) + "=" + sheets[i] + "\r\n";
+        dir.Write("scankeys.ini", text);
+        return dir.Path().string() + "/";
+    }
+    std::string global;
+    std::vector<std::string> sheets;
+    TempDir dir;
+};
+
+std::u32string U32(const std::string& utf8) { return *tool::DecodeTypingText(utf8); }
+
+struct KnownCost {
+    const char* name;
+    std::vector<std::vector<std::string>> sheets;  // records of each start-up sheet
+    const char* text;
+    std::int64_t ticks;
+    std::int64_t presses;
+};
+
+// Worked out by hand from the scanning rules: a fresh sheet starts on its
+// first group with nothing highlighted; entering a group lands on its first
+// label; choosing and firing are two presses with a release between.
+const KnownCost kKnownCosts[] = {
+    // Enter, B, choose, release, fire.
+    {"second label of the only group", {{"A,1,0,0,9,9,0,1,0x41", "B,1,0,0,9,9,0,1,0x42", "C,1,0,0,9,9,0,1,0x43"}},
+     "b", 5, 3},
+    // Entering lands on A but the next tick cannot be a press: once round.
+    {"first label of the only group", {{"A,1,0,0,9,9,0,1,0x41", "B,1,0,0,9,9,0,1,0x42", "C,1,0,0,9,9,0,1,0x43"}},
+     "a", 7, 3},
+    // A repeated letter: one more press while the dwell keeps it chosen.
+    {"a repeated letter", {{"A,1,0,0,9,9,0,1,0x41", "B,1,0,0,9,9,0,1,0x42", "C,1,0,0,9,9,0,1,0x43"}}, "bb", 7, 4},
+    {"first of two groups", {{"A,1,0,0,9,9,0,1,0x41", "B,2,0,0,9,9,0,1,0x42"}}, "a", 5, 3},
+    {"second of two groups", {{"A,1,0,0,9,9,0,1,0x41", "B,2,0,0,9,9,0,1,0x42"}}, "b", 6, 3},
+    // Shift lock (5 ticks from group 2), the dwell out (5), back in group 1, A (5).
+    {"a capital by the Shift lock", {{"A,1,0,0,9,9,0,1,0x41", "Shift,2,0,0,9,9,0,2,201"}}, "A", 16, 6},
+    // Shift among the label's own keys: no lock needed.
+    {"a capital by a Shift label", {{"A,1,0,0,9,9,0,2,16,0x41"}}, "A", 5, 3},
+    // Next sheet (5 ticks), release, then the only group of the new sheet (5).
+    {"a character on another sheet", {{"next,1,0,0,9,9,0,2,194"}, {"X,1,0,0,9,9,0,1,0x58"}}, "x", 11, 6},
+};
+
+class KnownCostTest : public ::testing::TestWithParam<KnownCost> {};
+
+TEST_P(KnownCostTest, TheSearchFindsTheOptimumAndTheProgramTypesTheText) {
+    const KnownCost& c = GetParam();
+    AppDir app;
+    for (std::size_t i = 0; i < c.sheets.size(); ++i) app.Sheet("s" + std::to_string(i) + ".ini", c.sheets[i]);
+    const std::string appDir = app.Path();
+    const tool::ScanModel model = tool::BuildScanModel(appDir);
+    const auto cost = tool::FindTypingCost(model, U32(c.text));
+    ASSERT_TRUE(cost.has_value());
+    EXPECT_EQ(cost->ticks, c.ticks);
+    EXPECT_EQ(cost->presses, c.presses);
+    EXPECT_EQ(static_cast<std::int64_t>(cost->pattern.size()), c.ticks);
+    EXPECT_EQ(tool::ReplayTyping(appDir, cost->pattern), U32(c.text)) << cost->pattern;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, KnownCostTest, ::testing::ValuesIn(kKnownCosts),
+                         [](const auto& info) {
+                             std::string name;
+                             for (char ch : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
+
+struct KnownCostWithSettings {
+    const char* name;
+    const char* settings;
+    std::vector<std::string> sheet;
+    const char* text;
+    std::int64_t ticks;
+};
+
+const std::vector<std::string> kThree = {"A,1,0,0,9,9,0,1,0x41", "B,1,0,0,9,9,0,1,0x42", "C,1,0,0,9,9,0,1,0x43"};
+const std::vector<std::string> kTwoGroups = {"A,1,0,0,9,9,0,1,0x41", "B,2,0,0,9,9,0,1,0x42"};
+
+// Worked out by hand from the rules of each scanning method and option.
+const KnownCostWithSettings kKnownCostsWithSettings[] = {
+    // After a, scanning goes on at once on group 2; the release first moves
+    // on to group 1 and back: 5 + 7 instead of 5 + 5 dwell + 5.
+    {"no repeat: a then b", "RepeatFire=0\r\n", kTwoGroups, "ab", 12},
+    // Without repeats a letter twice is typed twice over.
+    {"no repeat: a letter twice", "RepeatFire=0\r\n", kThree, "bb", 11},
+    // Enter (A), step to B with the first switch, choose, release, fire.
+    {"step scanning: b", "ScanMethod=1\r\n", kThree, "b", 5},
+    // Ticks never move the highlight: A needs no round.
+    {"step scanning: a", "ScanMethod=1\r\n", kThree, "a", 5},
+    // The first place of a round rests one tick.
+    {"a rest on the first place", "FirstWait=1\r\n", kThree, "b", 6},
+    // A press acts at once, and the tick then steps: the press that enters
+    // lands on A, the tick moves on to B.
+    {"press at once: c", "PressAtOnce=1\r\n", kThree, "c", 5},
+    {"press at once: b", "PressAtOnce=1\r\n", kThree, "b", 7},
+    // Presses closer than 2.5 s (three ticks) to the last one are none:
+    // enter; B comes round again at the fifth tick, chosen at the sixth;
+    // fired at the ninth and the twelfth.
+    {"presses too close are ignored", "IgnoreRepeat=2500\r\n", kThree, "bb", 12},
+    // Hold to scan: press and let go to enter, hold a tick to step to B,
+    // let go to choose, press to fire.
+    {"hold to scan: b", "ScanMethod=2\r\n", kThree, "b", 6},
+    {"hold to scan: a", "ScanMethod=2\r\n", kThree, "a", 5},
+};
+
+class KnownCostWithSettingsTest : public ::testing::TestWithParam<KnownCostWithSettings> {};
+
+TEST_P(KnownCostWithSettingsTest, TheSearchFindsTheOptimumAndTheProgramTypesTheText) {
+    const KnownCostWithSettings& c = GetParam();
+    AppDir app;
+    app.global = c.settings;
+    app.Sheet("s.ini", c.sheet);
+    const std::string appDir = app.Path();
+    const tool::ScanModel model = tool::BuildScanModel(appDir);
+    const auto cost = tool::FindTypingCost(model, U32(c.text));
+    ASSERT_TRUE(cost.has_value());
+    EXPECT_EQ(cost->ticks, c.ticks) << cost->pattern;
+    EXPECT_EQ(tool::ReplayTyping(appDir, cost->pattern), U32(c.text)) << cost->pattern;
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, KnownCostWithSettingsTest, ::testing::ValuesIn(kKnownCostsWithSettings),
+                         [](const auto& info) {
+                             std::string name;
+                             for (char ch : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
+
+TEST(TypingCost, ASheetOfItsOwnDoesNotRepeat) {
+    // The keyboard sheet sets RepeatFire=0 for itself: as the setting would.
+    AppDir app;
+    app.Sheet("s.ini", kTwoGroups, "RepeatFire=0\r\n");
+    const tool::ScanModel model = tool::BuildScanModel(app.Path());
+    const auto cost = tool::FindTypingCost(model, U32("ab"));
+    ASSERT_TRUE(cost.has_value());
+    EXPECT_EQ(cost->ticks, 12);
+}
+
+TEST(TypingCost, AnAcceptTimeOfATickIsNotWorkedOut) {
+    AppDir app;
+    app.global = "LatchPress=1\r\nAcceptTime=1000\r\n";
+    app.Sheet("s.ini", kThree);
+    const std::string appDir = app.Path();
+    app.dir.Write("text.txt", "a");
+    std::ostringstream out, err;
+    EXPECT_EQ(tool::RunCost(appDir, app.dir.File("text.txt"), false, false, out, err), 3);
+    EXPECT_EQ(err.str(), "the cost of typing is not worked out for these settings: AcceptTime of a tick or more\n");
+}
+
+TEST(TypingCost, UntypableCharactersAreCountedAndLeftOut) {
+    AppDir app;
+    app.Sheet("s.ini", {"A,1,0,0,9,9,0,1,0x41", "B,2,0,0,9,9,0,1,0x42"});
+    const tool::ScanModel model = tool::BuildScanModel(app.Path());
+    std::map<char32_t, std::size_t> untypable;
+    // "A" needs a Shift that this sheet has no way to hold.
+    EXPECT_EQ(tool::TypableText(model, U32("a€bA€"), untypable), U32("ab"));
+    EXPECT_EQ(untypable, (std::map<char32_t, std::size_t>{{U'A', 1}, {U'€', 2}}));
+}
+
+TEST(TypingCost, TheCommandReportsFiguresAndRefusesWhatIsNotUtf8) {
+    AppDir app;
+    app.global = "Timer=500\r\n";
+    app.Sheet("s.ini", {"A,1,0,0,9,9,0,1,0x41", "B,2,0,0,9,9,0,1,0x42"});
+    const std::string appDir = app.Path();
+    app.dir.Write("text.txt", "ab");
+    std::ostringstream out, err;
+    EXPECT_EQ(tool::RunCost(appDir, app.dir.File("text.txt"), true, true, out, err), 0) << err.str();
+    // a: 5 ticks; then the dwell runs out (5) onto group 2, b: 5 more.
+    EXPECT_EQ(out.str(),
+              "{\"ticks\":15,\"presses\":6,\"characters\":2,\"ticks_per_character\":7.5,"
+              "\"presses_per_character\":3.0,\"seconds_per_character\":3.75,\"characters_per_minute\":16.0,"
+              "\"words_per_minute\":3.2,\"costliest\":[{\"character\":\"b\",\"ticks\":10.0,\"share\":0.6667},"
+              "{\"character\":\"a\",\"ticks\":5.0,\"share\":0.3333}],\"untypable\":{},"
+              "\"pattern\":\"101010000010101\"}\n");
+
+    app.dir.Write("latin1.txt", "caf\xE9");
+    std::ostringstream out2, err2;
+    EXPECT_EQ(tool::RunCost(appDir, app.dir.File("latin1.txt"), false, false, out2, err2), 2);
+    EXPECT_NE(err2.str().find("is not UTF-8"), std::string::npos);
+    EXPECT_EQ(out2.str(), "");
+
+    app.dir.Write("euro.txt", "a\xE2\x82\xAC");
+    std::ostringstream out3, err3;
+    EXPECT_EQ(tool::RunCost(appDir, app.dir.File("euro.txt"), false, false, out3, err3), 1);
+    EXPECT_NE(out3.str().find("untypable:\n  \"\xE2\x82\xAC\" 1\n"), std::string::npos) << out3.str();
+}
+
+TEST(KeyboardJp109, KeysTypeTheirCharacters) {
+    const struct {
+        std::uint8_t key;
+        bool shift;
+        std::optional<char32_t> typed;
+    } cases[] = {
+        {0x41, false, U'a'}, {0x41, true, U'A'},  {0x32, true, U'"'},  {0x30, true, std::nullopt},
+        {0xBA, false, U':'}, {0xBB, true, U'+'},  {0xDE, true, U'~'},  {0xE2, true, U'_'},
+        {0xDC, false, U'\\'}, {0x0D, false, U'\n'}, {0x25, false, std::nullopt}, {0x62, false, U'2'},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tool::CharOfKey(c.key, c.shift), c.typed) << int(c.key) << c.shift;
+}
+
+TEST(KeyboardJp109, TextIsUtf8WithLineEndsAsEnter) {
+    EXPECT_EQ(tool::DecodeTypingText("a\r\nb\rc\n"), U32("a\nb\nc\n"));
+    for (const char* bad : {"\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80"})
+        EXPECT_EQ(tool::DecodeTypingText(bad), std::nullopt) << bad;
+}
+
+}  // namespace
+}  // namespace scankeys
+
+namespace scankeys {
+namespace {
+
+// What a label is, wherever it stands: caption, font size, kind and data.
+std::multiset<std::string> Contents(const std::string& file) {
+    std::multiset<std::string> contents;
+    const IniDocument ini = IniDocument::Load(file);
+    for (int i = 0; i < ini.ReadInteger("def", "label_num", 0); ++i) {
+        auto fields = SplitCommaText(*ini.Find("labels", "label" + std::to_string(i)));
+        fields.erase(fields.begin() + 1, fields.begin() + 4);  // group, left, top
+        std::string joined;
+        for (const auto& f : fields) joined += f + "|";
+        contents.insert(joined);
+    }
+    return contents;
+}
+
+// Where labels may stand: group, left, top, width and height.
+std::multiset<std::string> Places(const std::string& file) {
+    std::multiset<std::string> places;
+    const IniDocument ini = IniDocument::Load(file);
+    for (int i = 0; i < ini.ReadInteger("def", "label_num", 0); ++i) {
+        const auto fields = SplitCommaText(*ini.Find("labels", "label" + std::to_string(i)));
+        places.insert(fields[1] + "," + fields[2] + "," + fields[3] + "," + fields[4] + "," + fields[5]);
+    }
+    return places;
+}
+
+TEST(Optimize, MovesTheTextsLabelOffTheCostlyFirstPlace) {
+    AppDir app;
+    app.Sheet("s.ini", {"A,1,0,0,9,9,0,1,0x41", "B,1,10,0,9,9,0,1,0x42", "C,1,20,0,9,9,0,1,0x43"});
+    const std::string appDir = app.Path();
+    app.dir.Write("text.txt", "a");
+    std::ostringstream out, err;
+    ASSERT_EQ(tool::RunOptimize(appDir, app.dir.File("text.txt"), app.dir.File("s.ini"), app.dir.File("new.ini"), out,
+                                err),
+              0)
+        << err.str();
+    // A first in its group costs a round; second, it costs the least.
+    EXPECT_EQ(out.str(), "before: 7 ticks, 7.00 ticks per character\nafter:  5 ticks, 5.00 ticks per character\n");
+    EXPECT_EQ(Contents(app.dir.File("new.ini")), Contents(app.dir.File("s.ini")));
+    EXPECT_EQ(Places(app.dir.File("new.ini")), Places(app.dir.File("s.ini")));
+}
+
+TEST(Optimize, TheSampleKeyboardForTheLicence) {
+    const std::string licence = "/usr/share/common-licenses/GPL-3";
+    std::ifstream in(licence, std::ios::binary);
+    if (!in) GTEST_SKIP() << "no " << licence;
+    std::ostringstream read;
+    read << in.rdbuf();
+    std::string text = read.str().substr(0, 800);  // every common letter, and quick
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
+
+    TempDir app;
+    for (const auto& entry : std::filesystem::directory_iterator(SCANKEYS_SAMPLES_DIR))
+        std::filesystem::copy_file(entry.path(), app.Path() / entry.path().filename());
+    app.Write("text.txt", text);
+    const std::string appDir = app.Path().string() + "/";
+    std::ostringstream out, err;
+    ASSERT_EQ(tool::RunOptimize(appDir, app.File("text.txt"), app.File("109.ini"), app.File("new.ini"), out, err), 0)
+        << err.str();
+    EXPECT_EQ(Contents(app.File("new.ini")), Contents(app.File("109.ini"))) << "every label kept";
+    EXPECT_EQ(Places(app.File("new.ini")), Places(app.File("109.ini"))) << "every place kept";
+    const auto reports = tool::CheckSheets({app.File("new.ini")}, appDir);
+    EXPECT_EQ(tool::ExitStatus(reports), 0) << tool::ReportText(reports);
+
+    // The figure printed is what `cost` says once the new sheet is installed.
+    std::smatch before, after;
+    const std::string printed = out.str();
+    ASSERT_TRUE(std::regex_search(printed, before, std::regex("before: ([0-9]+) ticks")));
+    ASSERT_TRUE(std::regex_search(printed, after, std::regex("after:  ([0-9]+) ticks")));
+    EXPECT_LT(std::stoll(after[1]), std::stoll(before[1]));
+    std::filesystem::copy_file(app.File("new.ini"), app.File("109.ini"), std::filesystem::copy_options::overwrite_existing);
+    std::ostringstream cost, costErr;
+    ASSERT_EQ(tool::RunCost(appDir, app.File("text.txt"), false, false, cost, costErr), 0) << costErr.str();
+    EXPECT_EQ(cost.str().substr(0, cost.str().find('\n')), "ticks: " + after[1].str());
+}
+
+}  // namespace
+}  // namespace scankeys

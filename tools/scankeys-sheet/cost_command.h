@@ -1,0 +1,24 @@
+#pragma once
+// scankeys-sheet cost: what typing a text costs on the sheets of an
+// application folder.
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "typing_cost.h"
+
+namespace scankeys::tool {
+
+// What the program types when the switch follows the pattern (one state a
+// tick), read off the simulator's report; nothing when a key typed no text.
+std::optional<std::u32string> ReplayTyping(const std::string& appDir, const std::string& pattern);
+
+// appDir and textFile are Shift_JIS paths; appDir ends with its separator.
+// Exit status: 0 all typed, 1 some characters untypable, 2 the text is not
+// UTF-8 (or cannot be read), 3 no way to type it was found or its replay
+// through the program typed something else.
+int RunCost(const std::string& appDir, const std::string& textFile, bool json, bool withPattern, std::ostream& out,
+            std::ostream& err);
+
+}  // namespace scankeys::tool

@@ -1,0 +1,37 @@
+#pragma once
+// The characters that keys type on a Japanese 109-key keyboard (kana input
+// off, Caps Lock off), as the program's key codes give them to the window
+// with the focus.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace scankeys::tool {
+
+// The character of a key, with or without Shift held; nothing for a key that
+// types none (arrows, Esc, function keys, Shift+0 ...). Enter types "\n".
+std::optional<char32_t> CharOfKey(std::uint8_t virtualKey, bool shift);
+
+// What a stream of key events types: Shift (0x10, 0xA0, 0xA1) is followed
+// as it goes down and up; every other key types its character as it goes
+// down. A key that types nothing makes the whole result empty-handed: the
+// text is then not what a user wanted, and `typed` is nothing.
+class TypedText {
+public:
+    void Key(std::uint8_t virtualKey, bool down);
+    // The text typed so far, or nothing once a key typed no character.
+    const std::optional<std::u32string>& Text() const { return text_; }
+
+private:
+    bool shift_ = false;
+    std::optional<std::u32string> text_ = std::u32string();
+};
+
+// UTF-8 to code points; nothing when the text is not valid UTF-8. A CR LF
+// pair and a lone CR become "\n", as Enter types them.
+std::optional<std::u32string> DecodeTypingText(const std::string& utf8);
+std::string EncodeUtf8(const std::u32string& text);
+
+}  // namespace scankeys::tool

@@ -1,0 +1,200 @@
+#include "optimize_command.h"
+
+#include <filesystem>
+#include <ostream>
+#include <system_error>
+
+#include "base/files.h"
+#include "base/ini_file.h"
+#include "base/integer_syntax.h"
+#include "base/text.h"
+#include "cost_command.h"
+#include "keyboard_jp109.h"
+#include "native_path.h"
+#include "sheet_optimizer.h"
+#include "sheets/label_record.h"
+
+namespace scankeys::tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A record's fields, as the file has them, and its place.
+struct Record {
+    std::string key;  // "label7"
+    std::vector<std::string> fields;
+    std::int32_t group = 0, left = 0, top = 0;
+    LabelSize size{};
+};
+
+// A field written back: quoted when splitting would break it up.
+std::string Field(const std::string& text) {
+    bool plain = !text.empty();
+    for (unsigned char c : text) plain = plain && c > 0x20 && c != ',' && c != '"';
+    if (plain) return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+std::string Join(const std::vector<std::string>& fields) {
+    std::string record;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i) record += ',';
+        record += Field(fields[i]);
+    }
+    return record;
+}
+
+// What typing the text costs with the folder as it is; prints nothing.
+std::optional<TypingCost> Measure(const std::string& appDir, const std::u32string& text) {
+    const ScanModel model = BuildScanModel(appDir);
+    std::map<char32_t, std::size_t> untypable;
+    const std::u32string typable = TypableText(model, text, untypable);
+    auto cost = FindTypingCost(model, typable);
+    if (!cost || ReplayTyping(appDir, cost->pattern) != typable) return std::nullopt;
+    cost->untypable = std::move(untypable);
+    return cost;
+}
+
+// A copy of the application folder in which the sheet file has new bytes.
+class TrialFolder {
+public:
+    TrialFolder(const fs::path& appDir, const fs::path& sheet, const std::string& bytes) {
+        std::error_code error;
+        path_ = fs::temp_directory_path(error) / ("scankeys-optimize-" + std::to_string(fs::hash_value(appDir)));
+        fs::remove_all(path_, error);
+        fs::copy(appDir, path_, fs::copy_options::recursive, error);
+        ok_ = !error && ReplaceFileBytes(FromNativePath(path_ / fs::relative(sheet, appDir, error)), bytes) && !error;
+    }
+    ~TrialFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    bool Ok() const { return ok_; }
+    std::string AppDir() const { return FromNativePath(path_) + "/"; }
+
+private:
+    fs::path path_;
+    bool ok_ = false;
+};
+
+std::string PerCharacter(const TypingCost& cost) {
+    const double each = cost.characters ? static_cast<double>(cost.ticks) / static_cast<double>(cost.characters) : 0.0;
+    char text[96];
+    std::snprintf(text, sizeof text, "%lld ticks, %.2f ticks per character", static_cast<long long>(cost.ticks), each);
+    return text;
+}
+
+}  // namespace
+
+int RunOptimize(const std::string& appDir, const std::string& textFile, const std::string& sheetFile,
+                const std::string& outFile, std::ostream& out, std::ostream& err) {
+    const auto bytes = ReadFileBytes(textFile);
+    const auto text = bytes ? DecodeTypingText(*bytes) : std::nullopt;
+    if (!text) {
+        err << Cp932ToUtf8(textFile) << (bytes ? " is not UTF-8 text\n" : ": cannot read it\n");
+        return 2;
+    }
+    const auto sheetBytes = ReadFileBytes(sheetFile);
+    if (!sheetBytes) {
+        err << "cannot read " << Cp932ToUtf8(sheetFile) << "\n";
+        return 2;
+    }
+    std::error_code error;
+    const fs::path appPath = fs::weakly_canonical(NativePath(appDir), error);
+    const fs::path sheetPath = fs::weakly_canonical(NativePath(sheetFile), error);
+    const fs::path outPath = fs::weakly_canonical(NativePath(outFile), error);
+    if (outPath == sheetPath) {
+        err << "the new file must not be the sheet itself\n";
+        return 2;
+    }
+
+    const ScanModel model = BuildScanModel(appDir);
+    const IniDocument ini = IniDocument::Parse(*sheetBytes);
+    const std::string name = "Sheet" + ini.ReadString("def", "ID", "noID");
+    int sheet = -1;
+    for (int p = 0; p < model.startPages; ++p)
+        if (model.sheets[static_cast<std::size_t>(p)].name == name) sheet = p;
+    if (sheet < 0) {
+        err << Cp932ToUtf8(sheetFile) << " is not a start-up sheet of " << Cp932ToUtf8(appDir) << "\n";
+        return 2;
+    }
+    const auto before = Measure(appDir, *text);
+    if (!before) {
+        err << "no way to type the text was found on these sheets\n";
+        return 3;
+    }
+
+    // The sheet's records: where each label stands, and its size.
+    std::map<int, Record> records;  // by label number
+    std::vector<LabelSize> sizes(model.actions.size());
+    std::vector<bool> fixed(model.actions.size(), true);
+    for (std::size_t label = 0; label < model.actions.size(); ++label) {
+        if (model.labelSheet[label] != sheet) continue;
+        Record r;
+        r.key = "label" + std::to_string(model.labelRecord[label]);
+        const auto text = ini.Find("labels", r.key);
+        if (!text) continue;  // the failure label: it stays
+        r.fields = SplitCommaText(*text);
+        const auto number = [&](std::size_t i) { return i < r.fields.size() ? TryParseInteger(r.fields[i]) : std::nullopt; };
+        const auto group = number(1), left = number(2), top = number(3), width = number(4), height = number(5);
+        if (!group || !left || !top || !width || !height) continue;
+        r.group = *group;
+        r.left = *left;
+        r.top = *top;
+        r.size = sizes[label] = {*width, *height};
+        fixed[label] = false;
+        records.emplace(static_cast<int>(label), std::move(r));
+    }
+    const Arrangement arranged = OptimiseArrangement(model, sheet, *text, sizes, fixed);
+
+    // Each group keeps its keys and its places; its labels take them in their
+    // new order, each the next place of its own size.
+    std::string result = *sheetBytes;
+    const Arrangement& groups = model.sheets[static_cast<std::size_t>(sheet)].groups;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        std::vector<const Record*> places;  // the group's records, in file order
+        for (int label : groups[g])
+            if (const auto it = records.find(label); it != records.end()) places.push_back(&it->second);
+        std::vector<bool> taken(places.size(), false);
+        std::size_t key = 0;
+        for (int label : arranged[g]) {
+            const auto moved = records.find(label);
+            if (moved == records.end()) continue;
+            std::size_t place = 0;
+            while (taken[place] || !(places[place]->size == moved->second.size)) ++place;
+            taken[place] = true;
+            std::vector<std::string> fields = moved->second.fields;
+            fields[1] = std::to_string(places[place]->group);
+            fields[2] = std::to_string(places[place]->left);
+            fields[3] = std::to_string(places[place]->top);
+            result = SetIniValue(result, "labels", places[key++]->key, Join(fields));
+        }
+    }
+
+    // The new sheet in place of the old, through the whole program: kept only
+    // when it costs less.
+    std::optional<TypingCost> after;
+    {
+        const TrialFolder trial(appPath, sheetPath, result);
+        if (trial.Ok()) after = Measure(trial.AppDir(), *text);
+    }
+    if (!after || after->ticks >= before->ticks) {
+        result = *sheetBytes;
+        after = before;
+    }
+    if (!ReplaceFileBytes(outFile, result)) {
+        err << "cannot write " << Cp932ToUtf8(outFile) << "\n";
+        return 2;
+    }
+    out << "before: " << PerCharacter(*before) << "\n"
+        << "after:  " << PerCharacter(*after) << "\n";
+    return before->untypable.empty() ? 0 : 1;
+}
+
+}  // namespace scankeys::tool

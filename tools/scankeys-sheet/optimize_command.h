@@ -1,0 +1,17 @@
+#pragma once
+// scankeys-sheet optimize: a new label data file for one sheet, arranged so
+// that a text costs fewer ticks.
+
+#include <iosfwd>
+#include <string>
+
+namespace scankeys::tool {
+
+// Paths are Shift_JIS; appDir ends with its separator; sheetFile is one of
+// the folder's start-up sheets. Writes outFile (never sheetFile itself) and
+// prints the cost before and after. Exit status as `cost`, and 2 for a sheet
+// that is not a start-up sheet of the folder or a file that cannot be written.
+int RunOptimize(const std::string& appDir, const std::string& textFile, const std::string& sheetFile,
+                const std::string& outFile, std::ostream& out, std::ostream& err);
+
+}  // namespace scankeys::tool

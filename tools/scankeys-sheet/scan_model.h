@@ -1,0 +1,125 @@
+#pragma once
+// A model of the scanner for working out what typing costs: the program's
+// sheets reduced to their groups and to what each label's firing does to the
+// text and to the scanner, and one tick of the scanning state machine as a
+// pure function of a small state. It is checked against the real program:
+// a path found on the model is replayed through the program headless.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace scankeys::tool {
+
+// What firing a label does, as far as typing is concerned.
+struct LabelAction {
+    enum Kind : std::uint8_t {
+        kType,       // types keys: `typed` under each set of lock bits
+        kNextPage,   // 194
+        kPrevPage,   // 195
+        kLoadSheet,  // 198: loads model sheet `sheet`
+        kCloseSheet, // 199
+        kLock,       // 201-203: toggles `lockBit`
+        kNothing,    // no effect on text or scanner (207, codes without a handler)
+        kForbidden,  // mouse actions, programs, dialogs, closing windows, quitting
+    };
+    Kind kind = kForbidden;
+    // kType: the text under lock bits 0-7 (1 Shift, 2 Ctrl, 4 Alt); nothing
+    // where the keys would type something that is not text.
+    std::array<std::optional<std::u32string>, 8> typed;
+    int lockBit = 0;
+    int sheet = -1;
+};
+
+struct ModelSheet {
+    std::string name;     // the page's name (Shift_JIS): a sheet loads once
+    std::string caption;  // UTF-8, for reports
+    std::vector<std::vector<int>> groups;  // label numbers, groups in scanning order
+    int repeatFire = -1;  // the sheet's own RepeatFire, 0 or 1; -1: the setting's
+};
+
+struct ScanModel {
+    std::vector<ModelSheet> sheets;      // the start-up pages first, in tab order
+    std::vector<LabelAction> actions;    // by label number
+    std::vector<std::string> captions;   // by label number, UTF-8
+    std::vector<int> labelSheet;         // by label number: its model sheet
+    std::vector<int> labelRecord;        // by label number: its record in its file (label0 is 0)
+    int startPages = 0;                  // sheets 0 .. startPages-1 are loaded at start
+    int activePage = -1;                 // at start, or -1
+    std::vector<std::pair<int, int>> startCursors;  // (group, item) of each start-up page
+    int wait = 5;
+    int timerMs = 1000;
+    // The scanning settings.
+    int scanMethod = 0;      // 0 automatic, 1 step scanning with two switches, 2 hold-to-scan
+    bool pressAtOnce = false;
+    int firstWait = 0;       // rest ticks where a round starts
+    int scanLoops = 0;       // rounds of a group before it gives up; 0: never
+    bool repeatFire = true;
+    int ignoreTicks = 0;     // a press fewer ticks than this after an accepted one is none
+    std::string unmodelled;  // a setting the model does not follow, or ""
+};
+
+enum ModelMode : std::int8_t { kModelGroups = 0, kModelItems = 1, kModelSelected = 2 };
+
+// The most pages a model follows; each sheet loads once, so this bounds the
+// model's sheets.
+constexpr std::size_t kMaxModelPages = 16;
+
+// Everything a tick reads or writes. Kept small and in one piece: the search
+// stores and copies millions.
+struct ScanState {
+    std::int8_t mode = kModelGroups;
+    std::int8_t prev = 0;
+    std::int8_t locks = 0;
+    std::int8_t active = -1;  // page index, -1: none
+    std::int8_t pageCount = 0;
+    std::int8_t prev2 = 0;      // the second switch at the last tick
+    std::int8_t holding = 0;    // hold-to-scan: a hold is moving the highlight
+    std::int16_t rest = 0;      // rest ticks left (FirstWait)
+    std::int16_t rounds = 0;    // rounds of the group so far (ScanLoops)
+    std::int16_t since1 = 0;    // ticks since each switch's accepted press, at most ignoreTicks
+    std::int16_t since2 = 0;
+    std::int32_t dwell = 0;
+    struct Page {
+        std::int16_t sheet, group, item;  // its model sheet and its scan cursor
+        bool operator==(const Page&) const = default;
+    };
+    std::array<Page, kMaxModelPages> pages{};  // the first pageCount, in tab order
+    bool operator==(const ScanState& o) const {
+        return mode == o.mode && prev == o.prev && locks == o.locks && active == o.active &&
+               pageCount == o.pageCount && prev2 == o.prev2 && holding == o.holding && rest == o.rest &&
+               rounds == o.rounds && since1 == o.since1 && since2 == o.since2 && dwell == o.dwell &&
+               std::equal(pages.begin(), pages.begin() + pageCount, o.pages.begin());
+    }
+};
+
+struct ScanStateHash {
+    std::size_t operator()(const ScanState& s) const;
+};
+
+ScanState StartState(const ScanModel& model);
+
+// The switch states a tick may see, as `simulate --switch` writes them: bit
+// 1 the first switch down, bit 2 the second (step scanning only).
+int InputCount(const ScanModel& model);
+
+// One tick with the switches as `input` says. Returns false when the tick
+// fires a label whose action is forbidden (or types what is not text): the
+// model does not follow such a path. `typed` receives what the tick typed and
+// `fired` the label it fired last (-1: none).
+bool Tick(const ScanModel& model, ScanState& state, int input, std::u32string& typed, int& fired);
+
+}  // namespace scankeys::tool
+
+namespace scankeys::tool {
+
+// The model of the program that starts from the application folder appDir
+// (Shift_JIS, with its separator): its settings and start-up sheets, and the
+// sheets that its labels load (198), loaded as the program loads them.
+// Raises std::length_error for more than kMaxModelPages sheets.
+ScanModel BuildScanModel(const std::string& appDir);
+
+}  // namespace scankeys::tool

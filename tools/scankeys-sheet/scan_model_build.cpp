@@ -1,0 +1,192 @@
+// The scanner model of a real program: started headless, as the simulator
+// starts it, and read off its pages.
+#include <iterator>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include "app/main_window.h"
+#include "app/main_window_sheets.h"
+#include "base/errors.h"
+#include "base/text.h"
+#include "commands/command_table.h"
+#include "keyboard_jp109.h"
+#include "labels/ulabel.h"
+#include "platform/fake/fake_services.h"
+#include "scan_model.h"
+#include "sheets/utabsheet.h"
+#include "ui/application.h"
+#include "ui/headless/headless_backend.h"
+
+namespace scankeys::tool {
+namespace {
+
+constexpr std::int32_t kShiftBit = 1, kCtrlBit = 2, kAltBit = 4;
+
+// What SendKeys types with these lock bits: nothing (not text) when a Ctrl
+// or Alt would be held, or when a key types no character.
+std::optional<std::u32string> TypedWith(const std::vector<std::uint8_t>& keys, std::int32_t locks) {
+    if (locks & (kCtrlBit | kAltBit)) return std::nullopt;
+    TypedText typed;
+    if (locks & kShiftBit) typed.Key(0x10, true);
+    for (std::uint8_t key : keys) {
+        typed.Key(key, true);
+        typed.Key(key, false);
+    }
+    return typed.Text();
+}
+
+class ModelBuilder {
+public:
+    explicit ModelBuilder(ScanModel& model) : model_(model) {}
+
+    // A model sheet for the sheet, its groups still empty.
+    int Reserve(const UTabSheet& sheet) {
+        model_.sheets.push_back({sheet.Name(), Cp932ToUtf8(sheet.Caption()), {}, sheet.RepeatFire ? *sheet.RepeatFire : -1});
+        return static_cast<int>(model_.sheets.size()) - 1;
+    }
+
+    // Adds the sheet's groups and labels; the sheets its labels load are
+    // added in turn.
+    void Fill(int number, const UTabSheet& sheet, TForm1& form) {
+        // A sheet's labels are made in the order of their records.
+        std::map<const ui::Control*, int> record;
+        for (const ui::Control* control : sheet.Controls())
+            if (dynamic_cast<const ULabel*>(control)) record.emplace(control, static_cast<int>(record.size()));
+        for (const auto& [group, labels] : sheet.GroupMap) {
+            std::vector<int> numbers;
+            for (const ULabel* label : labels) numbers.push_back(AddLabel(*label, number, record.at(label), form));
+            model_.sheets[static_cast<std::size_t>(number)].groups.push_back(std::move(numbers));
+        }
+    }
+
+private:
+    int AddLabel(const ULabel& label, int sheet, int record, TForm1& form) {
+        // First: the action may load a sheet, whose labels come before this one.
+        LabelAction action = ActionOf(label, form);
+        const auto number = static_cast<int>(model_.actions.size());
+        model_.actions.push_back(std::move(action));
+        model_.captions.push_back(Cp932ToUtf8(label.Caption()));
+        model_.labelSheet.push_back(sheet);
+        model_.labelRecord.push_back(record);
+        return number;
+    }
+
+    LabelAction ActionOf(const ULabel& label, TForm1& form) {
+        LabelAction action;
+        switch (label.LabelKind) {
+            case kKeysLabel:
+                action.kind = LabelAction::kType;
+                for (int locks = 0; locks < 8; ++locks) action.typed[static_cast<std::size_t>(locks)] = TypedWith(label.KeyData, locks);
+                return action;
+            case kMouseLabel:
+                action.kind = label.KeyData.empty() ? LabelAction::kNothing : LabelAction::kForbidden;
+                return action;
+            case kCommandLabel: break;
+            default: action.kind = LabelAction::kNothing; return action;  // firing does nothing
+        }
+        if (!label.CommandHandler) {
+            action.kind = LabelAction::kNothing;
+            return action;
+        }
+        switch (label.CommandCode) {
+            case CmdNone:
+            case CmdKeyTouch: action.kind = LabelAction::kNothing; break;
+            case CmdShiftKeys:
+                action.kind = LabelAction::kType;
+                action.typed.fill(TypedWith(label.KeyData, kShiftBit));  // Shift alone, whatever the locks
+                break;
+            case CmdNextSheet: action.kind = LabelAction::kNextPage; break;
+            case CmdPrevSheet: action.kind = LabelAction::kPrevPage; break;
+            case CmdCloseSheet: action.kind = LabelAction::kCloseSheet; break;
+            case CmdShiftLock: action = Lock(kShiftBit); break;
+            case CmdCtrlLock: action = Lock(kCtrlBit); break;
+            case CmdAltLock: action = Lock(kAltBit); break;
+            case CmdLoadSheet: {
+                const int sheet = LoadedSheet(label.SheetFile, form);
+                action.kind = sheet >= 0 ? LabelAction::kLoadSheet : LabelAction::kForbidden;
+                action.sheet = sheet;
+                break;
+            }
+            default: action.kind = LabelAction::kForbidden; break;
+        }
+        return action;
+    }
+
+    static LabelAction Lock(int bit) {
+        LabelAction action;
+        action.kind = LabelAction::kLock;
+        action.lockBit = bit;
+        return action;
+    }
+
+    // The model sheet of a label data file as a 198 label loads it; -1 when
+    // its loading fails or refuses it.
+    int LoadedSheet(const std::string& path, TForm1& form) {
+        if (const auto known = byPath_.find(path); known != byPath_.end()) return known->second;
+        byPath_[path] = -1;  // a sheet that loads itself is not loaded twice
+        auto* sheet = new UTabSheet(&form);  // joins no page control: the name check is the model's
+        const std::unique_ptr<UTabSheet> owner(sheet);
+        try {
+            if (LoadSheet(*sheet, path, form, form.AppDir) == 0) return -1;
+        } catch (const Exception&) {
+            return -1;
+        }
+        if (model_.sheets.size() == kMaxModelPages) return -1;  // beyond the model: not followed
+        BindCommands(*sheet);
+        const int number = Reserve(*sheet);
+        byPath_[path] = number;
+        Fill(number, *sheet, form);
+        return number;
+    }
+
+    ScanModel& model_;
+    std::map<std::string, int> byPath_;
+};
+
+}  // namespace
+
+ScanModel BuildScanModel(const std::string& appDir) {
+    FakeServices services;
+    ui::HeadlessBackend backend;
+    ui::Application app(backend, "scankeys");
+    // Started as the simulator starts it, whose switches the model's ways
+    // are replayed with: its second switch counts as there.
+    TForm1 form(nullptr, services, appDir + "scankeys.exe", TForm1::Creation::kLayoutOnly);
+    form.SimulatedSecondSwitch = true;
+    form.RunFormCreate();
+    ScanModel model;
+    if (form.PageControl1->PageCount() > static_cast<int>(kMaxModelPages))
+        throw std::length_error("more sheets than the model follows");
+    model.wait = form.Wait;
+    model.timerMs = form.Timer1->Interval();
+    model.scanMethod = form.ScanMethod;
+    model.pressAtOnce = form.PressAtOnce;
+    model.firstWait = form.FirstWait;
+    model.scanLoops = form.ScanLoops;
+    model.repeatFire = form.RepeatFire;
+    // A press seen at a tick has the tick's time: one that comes fewer
+    // milliseconds after the last than IgnoreRepeat is none.
+    model.ignoreTicks =
+        form.IgnoreRepeat > 0 && model.timerMs > 0 ? (form.IgnoreRepeat + model.timerMs - 1) / model.timerMs : 0;
+    // With the switch held a whole tick, a press counts unless it must be
+    // held longer than that; the model does not follow a longer hold.
+    if ((form.LatchPress || form.PressAtOnce) && model.timerMs > 0 && form.AcceptTime >= model.timerMs)
+        model.unmodelled = "AcceptTime of a tick or more";
+    ui::PageControl& pages = *form.PageControl1;
+    model.startPages = pages.PageCount();
+    model.activePage = pages.IndexOf(pages.ActivePage());
+    // Every start-up page first, so that model sheet p is page p.
+    ModelBuilder builder(model);
+    for (int p = 0; p < pages.PageCount(); ++p) {
+        const auto& sheet = dynamic_cast<const UTabSheet&>(*pages.Page(p));
+        builder.Reserve(sheet);
+        const auto group = std::distance(sheet.GroupMap.begin(), UTabSheet::Groups::const_iterator(sheet.CurrentGroup));
+        model.startCursors.emplace_back(static_cast<int>(group), sheet.ItemIndex);
+    }
+    for (int p = 0; p < pages.PageCount(); ++p)
+        builder.Fill(p, dynamic_cast<const UTabSheet&>(*pages.Page(p)), form);
+    return model;
+}
+
+}  // namespace scankeys::tool

@@ -1,0 +1,217 @@
+#include "sheet_optimizer.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <unordered_set>
+
+namespace scankeys::tool {
+namespace {
+
+constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max() / 4;
+
+// The sheet alone, every label firing a mark of its own slot.
+ScanModel SlotModel(const ScanModel& model, int sheet, std::vector<std::pair<int, int>>& slots) {
+    ScanModel alone = model;  // its settings
+    alone.sheets.clear();
+    alone.actions.clear();
+    alone.captions.clear();
+    alone.labelSheet.clear();
+    alone.labelRecord.clear();
+    alone.startPages = 1;
+    alone.activePage = 0;
+    alone.startCursors = {model.startCursors.at(static_cast<std::size_t>(sheet))};
+    ModelSheet copy = model.sheets[static_cast<std::size_t>(sheet)];
+    for (std::size_t g = 0; g < copy.groups.size(); ++g) {
+        for (std::size_t i = 0; i < copy.groups[g].size(); ++i) {
+            const auto slot = static_cast<int>(slots.size());
+            slots.emplace_back(static_cast<int>(g), static_cast<int>(i));
+            LabelAction mark;
+            mark.kind = LabelAction::kType;
+            mark.typed.fill(std::u32string(1, static_cast<char32_t>(0xE000 + slot)));
+            alone.actions.push_back(mark);
+            alone.captions.emplace_back();
+            alone.labelSheet.push_back(0);
+            alone.labelRecord.push_back(slot);
+            copy.groups[g][i] = slot;
+        }
+    }
+    alone.sheets.push_back(std::move(copy));
+    return alone;
+}
+
+// Ticks from `from` to the first firing of each slot, breadth first.
+std::vector<std::int64_t> Reach(const ScanModel& alone, const ScanState& from, std::size_t slotCount) {
+    std::vector<std::int64_t> cost(slotCount, kNever);
+    std::unordered_set<ScanState, ScanStateHash> seen{from};
+    std::vector<ScanState> frontier{from}, next;
+    std::size_t found = 0;
+    std::u32string typed;
+    for (std::int64_t ticks = 1; !frontier.empty() && found < slotCount; ++ticks) {
+        next.clear();
+        for (const ScanState& state : frontier) {
+            for (int input = 0; input < InputCount(alone); ++input) {
+                ScanState after = state;
+                typed.clear();
+                int fired = -1;
+                Tick(alone, after, input, typed, fired);
+                if (fired >= 0) {
+                    if (cost[static_cast<std::size_t>(fired)] == kNever) {
+                        cost[static_cast<std::size_t>(fired)] = ticks;
+                        ++found;
+                    }
+                } else if (seen.insert(after).second) {
+                    next.push_back(after);
+                }
+            }
+        }
+        frontier.swap(next);
+    }
+    return cost;
+}
+
+// Minimal congruential generator: the same sequence on every platform.
+class Random {
+public:
+    std::uint32_t Below(std::uint32_t n) {
+        state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<std::uint32_t>((state_ >> 33) % n);
+    }
+
+private:
+    std::uint64_t state_ = 0x5CA11AB1Eull;
+};
+
+}  // namespace
+
+SlotCosts MeasureSlots(const ScanModel& model, int sheet) {
+    std::vector<std::pair<int, int>> slots;
+    const ScanModel alone = SlotModel(model, sheet, slots);
+    SlotCosts costs;
+    costs.fromStart = Reach(alone, StartState(alone), slots.size());
+    for (const auto& [group, item] : slots) {
+        // Chosen, and then fired by a press: the state that firing leaves.
+        ScanState fired = StartState(alone);
+        fired.mode = kModelSelected;
+        fired.pages[0].group = static_cast<std::int16_t>(group);
+        fired.pages[0].item = static_cast<std::int16_t>(item);
+        std::u32string typed;
+        int label = -1;
+        Tick(alone, fired, alone.scanMethod == 1 ? 2 : 1, typed, label);
+        costs.between.push_back(Reach(alone, fired, slots.size()));
+    }
+    return costs;
+}
+
+Arrangement OptimiseArrangement(const ScanModel& model, int sheet, const std::u32string& text,
+                                const std::vector<LabelSize>& sizes, const std::vector<bool>& fixed) {
+    const Arrangement original = model.sheets.at(static_cast<std::size_t>(sheet)).groups;
+    // Labels are numbered here by their slot in the original arrangement.
+    std::vector<int> labelOf, groupOfSlot;
+    for (std::size_t g = 0; g < original.size(); ++g)
+        for (int label : original[g]) {
+            labelOf.push_back(label);
+            groupOfSlot.push_back(static_cast<int>(g));
+        }
+    const std::size_t n = labelOf.size();
+    if (n < 2) return original;
+
+    // Which label types each character alone, without locks; the first one.
+    std::map<char32_t, std::size_t> typer;
+    for (std::size_t k = 0; k < n; ++k) {
+        const LabelAction& action = model.actions[static_cast<std::size_t>(labelOf[k])];
+        if (action.kind == LabelAction::kType && action.typed[0] && action.typed[0]->size() == 1)
+            typer.emplace((*action.typed[0])[0], k);
+    }
+    // How often each label follows another in the text, and starts a run.
+    std::vector<std::vector<std::int64_t>> follows(n, std::vector<std::int64_t>(n, 0));
+    std::vector<std::int64_t> starts(n, 0);
+    std::size_t previous = n;
+    for (char32_t c : text) {
+        const auto it = typer.find(c);
+        const std::size_t k = it == typer.end() ? n : it->second;
+        if (k < n) {
+            if (previous < n) {
+                ++follows[previous][k];
+            } else {
+                ++starts[k];
+            }
+        }
+        previous = k;
+    }
+
+    const SlotCosts slots = MeasureSlots(model, sheet);
+    std::vector<std::size_t> at(n);  // label (by original slot) -> its slot now
+    for (std::size_t k = 0; k < n; ++k) at[k] = k;
+    auto size = [&](std::size_t k) { return sizes[static_cast<std::size_t>(labelOf[k])]; };
+    auto movable = [&](std::size_t a, std::size_t b) {
+        if (fixed[static_cast<std::size_t>(labelOf[a])] || fixed[static_cast<std::size_t>(labelOf[b])]) return false;
+        return size(a) == size(b) || groupOfSlot[at[a]] == groupOfSlot[at[b]];
+    };
+    const auto& C = slots.between;
+    // What swapping the slots of a and b changes in the total.
+    auto delta = [&](std::size_t a, std::size_t b) {
+        const std::size_t p = at[a], q = at[b];
+        std::int64_t d = (starts[a] - starts[b]) * (slots.fromStart[q] - slots.fromStart[p]);
+        for (std::size_t k = 0; k < n; ++k) {
+            if (k == a || k == b) continue;
+            const std::size_t r = at[k];
+            d += (follows[a][k] - follows[b][k]) * (C[q][r] - C[p][r]);
+            d += (follows[k][a] - follows[k][b]) * (C[r][q] - C[r][p]);
+        }
+        d += follows[a][a] * (C[q][q] - C[p][p]) + follows[b][b] * (C[p][p] - C[q][q]);
+        d += follows[a][b] * (C[q][p] - C[p][q]) + follows[b][a] * (C[p][q] - C[q][p]);
+        return d;
+    };
+    auto total = [&] {
+        std::int64_t t = 0;
+        for (std::size_t a = 0; a < n; ++a) {
+            t += starts[a] * slots.fromStart[at[a]];
+            for (std::size_t b = 0; b < n; ++b) t += follows[a][b] * C[at[a]][at[b]];
+        }
+        return t;
+    };
+    auto descend = [&] {
+        for (bool improved = true; improved;) {
+            improved = false;
+            for (std::size_t a = 0; a < n; ++a)
+                for (std::size_t b = a + 1; b < n; ++b)
+                    if (movable(a, b) && delta(a, b) < 0) {
+                        std::swap(at[a], at[b]);
+                        improved = true;
+                    }
+        }
+    };
+
+    // Iterated local search: descend, shake a few labels, keep what is better.
+    descend();
+    std::vector<std::size_t> best = at;
+    std::int64_t bestTotal = total();
+    Random random;
+    constexpr int kRounds = 200, kShake = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        for (int s = 0; s < kShake; ++s) {
+            const std::size_t a = random.Below(static_cast<std::uint32_t>(n)), b = random.Below(static_cast<std::uint32_t>(n));
+            if (a != b && movable(a, b)) std::swap(at[a], at[b]);
+        }
+        descend();
+        if (const std::int64_t t = total(); t < bestTotal) {
+            bestTotal = t;
+            best = at;
+        } else {
+            at = best;
+        }
+    }
+
+    Arrangement arranged = original;
+    for (std::size_t k = 0; k < n; ++k) {
+        // Slot numbers run group by group, in record order.
+        std::size_t slot = best[k];
+        std::size_t g = 0;
+        while (slot >= arranged[g].size()) slot -= arranged[g++].size();
+        arranged[g][slot] = labelOf[k];
+    }
+    return arranged;
+}
+
+}  // namespace scankeys::tool

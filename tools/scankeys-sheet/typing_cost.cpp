@@ -1,0 +1,312 @@
+#include "typing_cost.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+#include <set>
+#include <unordered_map>
+
+namespace scankeys::tool {
+namespace {
+
+constexpr std::int64_t kUnreached = std::numeric_limits<std::int64_t>::max();
+
+// The bytes of a state, for the search's memory of what it worked out.
+void Serialise(const ScanState& s, std::string& out) {
+    out += static_cast<char>(s.mode);
+    out += static_cast<char>(s.prev);
+    out += static_cast<char>(s.locks);
+    out += static_cast<char>(s.active);
+    out += static_cast<char>(s.pageCount);
+    out.append(reinterpret_cast<const char*>(&s.dwell), sizeof s.dwell);
+    out.append(reinterpret_cast<const char*>(s.pages.data()), static_cast<std::size_t>(s.pageCount) * sizeof s.pages[0]);
+}
+
+// A firing that types the next `length` characters of the text.
+struct Terminal {
+    std::size_t length;
+    int label;            // the label whose firing types it
+    ScanState state;      // right after the firing
+    std::int64_t cost;    // ticks from the cheapest source's cost
+    std::size_t source;   // which source the way starts from
+    std::string inputs;   // its ticks, the firing tick last
+};
+
+struct Source {
+    ScanState state;
+    std::int64_t cost;  // relative: the cheapest source has 0
+};
+
+// From the sources (the states in which the previous characters may have
+// left the scanner), every way to the firing of a label that types what the
+// text has next, ticking and firing what types nothing meanwhile. Keeps its
+// buffers from one search to the next: a text makes thousands of searches.
+class Searcher {
+public:
+    Searcher(const ScanModel& model, const std::u32string& text, int margin)
+        : model_(model), text_(text), margin_(margin) {}
+
+    std::vector<Terminal> Search(const std::vector<Source>& sources, std::size_t position) {
+        Reset();
+        for (std::size_t s = 0; s < sources.size(); ++s) Reach(sources[s].state, sources[s].cost, -1, 0, s);
+        std::vector<Terminal> terminals;
+        std::int64_t best = kUnreached;
+        std::u32string typed;
+        for (std::size_t cost = 0; cost < buckets_.size(); ++cost) {
+            if (best != kUnreached && static_cast<std::int64_t>(cost) > best + margin_) break;
+            for (std::size_t k = 0; k < buckets_[cost].size(); ++k) {
+                const int n = buckets_[cost][k];
+                if (nodes_[static_cast<std::size_t>(n)].cost != static_cast<std::int64_t>(cost)) continue;  // reached cheaper since
+                for (int input = 0; input < InputCount(model_); ++input) {
+                    ScanState next = nodes_[static_cast<std::size_t>(n)].state;
+                    typed.clear();
+                    int fired = -1;
+                    if (!Tick(model_, next, input, typed, fired)) continue;
+                    const auto nextCost = static_cast<std::int64_t>(cost) + 1;
+                    const std::size_t source = nodes_[static_cast<std::size_t>(n)].source;
+                    const char shown = static_cast<char>('0' + input);
+                    if (typed.empty()) {
+                        Reach(next, nextCost, n, shown, source);
+                    } else if (text_.compare(position, typed.size(), typed) == 0) {
+                        terminals.push_back({typed.size(), fired, next, nextCost, source, Path(n, shown)});
+                        best = std::min(best, nextCost);
+                    }
+                }
+            }
+        }
+        return terminals;
+    }
+
+private:
+    struct Node {
+        ScanState state;
+        std::int64_t cost;
+        int parent;  // -1 for a source
+        char input;
+        std::size_t source;
+    };
+
+    void Reset() {
+        for (std::size_t n = 0; n < nodes_.size(); ++n) slots_[slotOf_[n]] = 0;
+        nodes_.clear();
+        hashes_.clear();
+        slotOf_.clear();
+        for (auto& bucket : buckets_) bucket.clear();
+        buckets_.clear();
+        if (slots_.empty()) slots_.assign(1024, 0);
+    }
+
+    // Open addressing: a slot holds a node's number + 1; the table is at
+    // least twice the nodes.
+    void Grow() {
+        slots_.assign(slots_.size() * 2, 0);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t n = 0; n < nodes_.size(); ++n) {
+            std::size_t slot = hashes_[n] & mask;
+            while (slots_[slot] != 0) slot = (slot + 1) & mask;
+            slots_[slot] = static_cast<std::uint32_t>(n + 1);
+            slotOf_[n] = slot;
+        }
+    }
+
+    void Reach(const ScanState& state, std::int64_t cost, int parent, char input, std::size_t source) {
+        const std::size_t h = hash_(state);
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t slot = h & mask;
+        int n = -1;
+        for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
+            const std::uint32_t candidate = slots_[slot] - 1;
+            if (hashes_[candidate] == h && nodes_[candidate].state == state) {
+                n = static_cast<int>(candidate);
+                break;
+            }
+        }
+        if (n < 0) {
+            n = static_cast<int>(nodes_.size());
+            nodes_.push_back({state, cost, parent, input, source});
+            hashes_.push_back(h);
+            slotOf_.push_back(slot);
+            slots_[slot] = static_cast<std::uint32_t>(n + 1);
+            if (nodes_.size() * 2 > slots_.size()) Grow();
+        } else {
+            Node& node = nodes_[static_cast<std::size_t>(n)];
+            if (node.cost <= cost) return;
+            node = {state, cost, parent, input, source};
+        }
+        if (buckets_.size() <= static_cast<std::size_t>(cost)) buckets_.resize(static_cast<std::size_t>(cost) + 1);
+        buckets_[static_cast<std::size_t>(cost)].push_back(n);
+    }
+
+    // The ticks from the node's source to it, then the last one.
+    std::string Path(int node, char last) const {
+        std::string inputs(1, last);
+        for (; nodes_[static_cast<std::size_t>(node)].parent >= 0; node = nodes_[static_cast<std::size_t>(node)].parent)
+            inputs += nodes_[static_cast<std::size_t>(node)].input;
+        std::reverse(inputs.begin(), inputs.end());
+        return inputs;
+    }
+
+    const ScanModel& model_;
+    const std::u32string& text_;
+    const int margin_;
+    const ScanStateHash hash_{};
+    std::vector<Node> nodes_;
+    std::vector<std::size_t> hashes_;  // of each node's state
+    std::vector<std::size_t> slotOf_;  // each node's slot, to empty the table quickly
+    std::vector<std::uint32_t> slots_;
+    std::vector<std::vector<int>> buckets_;  // node numbers by cost
+};
+
+int DefaultMargin(const ScanModel& model) {
+    std::size_t groups = 0, items = 0;
+    for (const ModelSheet& sheet : model.sheets) {
+        groups = std::max(groups, sheet.groups.size());
+        for (const auto& group : sheet.groups) items = std::max(items, group.size());
+    }
+    return 2 * (model.wait + static_cast<int>(groups + items));
+}
+
+struct LayerEntry {
+    std::int64_t cost;
+    std::size_t fromLayer;  // npos: the start
+    ScanState fromState;
+    std::string inputs;     // the ticks from that state to this one
+    int label;              // fired by the last of them
+};
+using Layer = std::unordered_map<ScanState, LayerEntry, ScanStateHash>;
+
+}  // namespace
+
+std::u32string TypableText(const ScanModel& model, const std::u32string& text,
+                           std::map<char32_t, std::size_t>& untypable) {
+    // Which sheets the user can reach, and which lock bits toggle there.
+    std::vector<bool> reachable(model.sheets.size(), false);
+    std::vector<int> work;
+    auto visit = [&](int sheet) {
+        if (sheet >= 0 && !reachable[static_cast<std::size_t>(sheet)]) {
+            reachable[static_cast<std::size_t>(sheet)] = true;
+            work.push_back(sheet);
+        }
+    };
+    if (model.activePage >= 0) visit(model.activePage);
+    int lockBits = 0;
+    while (!work.empty()) {
+        const int sheet = work.back();
+        work.pop_back();
+        for (const auto& group : model.sheets[static_cast<std::size_t>(sheet)].groups) {
+            for (int label : group) {
+                const LabelAction& action = model.actions[static_cast<std::size_t>(label)];
+                switch (action.kind) {
+                    case LabelAction::kNextPage:
+                    case LabelAction::kPrevPage:
+                    case LabelAction::kCloseSheet:
+                        for (int p = 0; p < model.startPages; ++p) visit(p);
+                        break;
+                    case LabelAction::kLoadSheet: visit(action.sheet); break;
+                    case LabelAction::kLock: lockBits |= action.lockBit; break;
+                    default: break;
+                }
+            }
+        }
+    }
+    std::set<char32_t> alone;
+    for (std::size_t label = 0; label < model.actions.size(); ++label) {
+        const LabelAction& action = model.actions[label];
+        if (action.kind != LabelAction::kType || !reachable[static_cast<std::size_t>(model.labelSheet[label])]) continue;
+        for (int locks = 0; locks < 8; ++locks) {
+            const auto& typed = action.typed[static_cast<std::size_t>(locks)];
+            if ((locks & ~lockBits) == 0 && typed && typed->size() == 1) alone.insert((*typed)[0]);
+        }
+    }
+    std::u32string kept;
+    for (char32_t c : text) {
+        if (alone.count(c)) {
+            kept += c;
+        } else {
+            ++untypable[c];
+        }
+    }
+    return kept;
+}
+
+std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32string& text, int margin) {
+    if (margin <= 0) margin = DefaultMargin(model);
+    std::size_t longest = 1;  // the most characters one firing types
+    for (const LabelAction& action : model.actions)
+        for (const auto& typed : action.typed)
+            if (typed) longest = std::max(longest, typed->size());
+
+    std::vector<Layer> layers(text.size() + 1);
+    const ScanState start = StartState(model);
+    layers[0].emplace(start, LayerEntry{0, std::string::npos, start, "", -1});
+    // What a search found, by the text it had before it and its sources.
+    std::unordered_map<std::string, std::vector<Terminal>> memory;
+    Searcher searcher(model, text, margin);
+    std::string key;
+    for (std::size_t position = 0; position < text.size(); ++position) {
+        Layer& layer = layers[position];
+        if (layer.empty()) continue;
+        std::vector<std::pair<std::string, const ScanState*>> ordered;  // sources in a fixed order
+        std::int64_t cheapest = kUnreached;
+        for (const auto& [state, entry] : layer) cheapest = std::min(cheapest, entry.cost);
+        key.assign(reinterpret_cast<const char*>(text.data() + position),
+                   std::min(longest, text.size() - position) * sizeof(char32_t));
+        for (const auto& [state, entry] : layer) {
+            std::string bytes;
+            Serialise(state, bytes);
+            const std::int64_t relative = entry.cost - cheapest;
+            bytes.append(reinterpret_cast<const char*>(&relative), sizeof relative);
+            ordered.emplace_back(std::move(bytes), &state);
+        }
+        std::sort(ordered.begin(), ordered.end());
+        std::vector<Source> sources;
+        for (const auto& [bytes, state] : ordered) {
+            key += bytes;
+            sources.push_back({*state, layer.at(*state).cost - cheapest});
+        }
+        auto found = memory.find(key);
+        if (found == memory.end()) found = memory.emplace(key, searcher.Search(sources, position)).first;
+        for (const Terminal& t : found->second) {
+            Layer& next = layers[position + t.length];
+            const std::int64_t cost = cheapest + t.cost;
+            const LayerEntry entry{cost, position, sources[t.source].state, t.inputs, t.label};
+            auto [it, added] = next.try_emplace(t.state, entry);
+            if (!added && cost < it->second.cost) it->second = entry;
+        }
+    }
+    if (layers[text.size()].empty()) return std::nullopt;
+
+    // The cheapest end, and the way back to the start.
+    const auto last = std::min_element(layers[text.size()].begin(), layers[text.size()].end(),
+                                       [](const auto& a, const auto& b) { return a.second.cost < b.second.cost; });
+    TypingCost result;
+    result.ticks = last->second.cost;
+    result.characters = text.size();
+    std::vector<std::string> segments;
+    std::map<char32_t, double> spent;
+    std::size_t end = text.size();
+    for (const LayerEntry* entry = &last->second; entry->fromLayer != std::string::npos;) {
+        segments.push_back(entry->inputs);
+        const std::size_t begin = entry->fromLayer;
+        const double each = static_cast<double>(entry->inputs.size()) / static_cast<double>(end - begin);
+        for (std::size_t i = begin; i < end; ++i) spent[text[i]] += each;
+        result.labelTicks[entry->label] += static_cast<double>(entry->inputs.size());
+        end = begin;
+        entry = &layers[begin].at(entry->fromState);
+    }
+    for (auto it = segments.rbegin(); it != segments.rend(); ++it) result.pattern += *it;
+    // A press is a switch going down: either of the two.
+    int previous = 0;
+    for (char c : result.pattern) {
+        const int now = c - '0';
+        result.presses += std::popcount(static_cast<unsigned>(now & ~previous));
+        previous = now;
+    }
+    for (const auto& [c, ticks] : spent)
+        result.costliest.push_back({c, ticks, result.ticks > 0 ? ticks / static_cast<double>(result.ticks) : 0.0});
+    std::stable_sort(result.costliest.begin(), result.costliest.end(),
+                     [](const CharacterCost& a, const CharacterCost& b) { return a.ticks > b.ticks; });
+    return result;
+}
+
+}  // namespace scankeys::tool

@@ -1,0 +1,45 @@
+#pragma once
+// What typing a text costs a perfect user on the program's sheets: the
+// fewest ticks, with the switch read once per tick, found by a search over
+// the scanner model (scan_model.h).
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scan_model.h"
+
+namespace scankeys::tool {
+
+struct CharacterCost {
+    char32_t character;
+    double ticks;  // spent on all its occurrences
+    double share;  // of all ticks
+};
+
+struct TypingCost {
+    std::int64_t ticks = 0;
+    std::int64_t presses = 0;
+    std::size_t characters = 0;              // typed; the untypable ones are left out
+    std::map<char32_t, std::size_t> untypable;  // character: how often the text has it
+    std::vector<CharacterCost> costliest;    // every typed character, costliest first
+    std::map<int, double> labelTicks;        // model label number: the ticks that led to its firings
+    std::string pattern;                     // one switch state a tick: "1" down, "0" up
+};
+
+// The text without its untypable characters, and which they were: those that
+// no label of a sheet the user can reach types alone, under a lock state the
+// user can reach.
+std::u32string TypableText(const ScanModel& model, const std::u32string& text,
+                           std::map<char32_t, std::size_t>& untypable);
+
+// The cheapest way to type the whole text from the program's start, or
+// nothing when the model finds none. The search follows, from where each
+// character leaves the scanner, every way that costs at most `margin` ticks
+// more than the cheapest way to the next character (0: a margin of twice a
+// full round of the largest sheet, with its dwell).
+std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32string& text, int margin = 0);
+
+}  // namespace scankeys::tool
