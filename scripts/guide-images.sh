@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The pictures of the user guide (docs/ja/images/panel*.png): the real panel
-# with the sample sheets, run under Wine in a private session with a Japanese
-# locale (so that Windows' own texts, the message box's among them, are
-# Japanese as on a Japanese Windows), and photographed window by window.
+# The pictures of the user guide (docs/ja/images/*.png): the real panel with
+# the sample sheets and the guide's example sheet, run under Wine in a private
+# session with a Japanese locale (so that Windows' own texts, the message
+# box's among them, are Japanese as on a Japanese Windows), photographed window
+# by window; and the pictures scankeys-sheet render makes with the commands
+# the guide gives.
 #   scripts/guide-images.sh [OUT_DIR]      (default: docs/ja/images)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +23,7 @@ if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
     fi
 fi
 cmake --preset windows >/dev/null
-cmake --build --preset windows --target scankeys
+cmake --build --preset windows --target scankeys scankeys-sheet
 mkdir -p "$out"
 
 work=$(mktemp -d)
@@ -38,14 +40,32 @@ sed -i -E -e 's/^Top=[^\r]*/Top=40/' -e 's/^Left=[^\r]*/Left=40/' -e 's/^Timer=[
   -e 's/^(\[global\])(\r?)$/\1\2\nSwitchKey=123\2\nPressAtOnce=1\2/' \
   -e 's/^(DefFile2=tools.ini)(\r?)$/\1\2\nDefFile3=numpad.ini\2/' "$app/scankeys.ini"
 
-# The example sheet of the chapter on writing sheets, as the guide writes it
-# (its first block of text), alone on the panel.
+# A file the guide shows, marked "<!-- file: NAME -->" before its block of
+# text, as Notepad saves it in UTF-8.
+guide_file() {
+    awk -v mark="<!-- file: $1 -->" '$0 == mark { found = 1; next }
+        found && /^```/ { if (inside) exit; inside = 1; next }
+        inside { printf "%s\r\n", $0 }' docs/ja/*.md
+}
+
+# The example sheet of the chapter on writing sheets, alone on the panel,
+# scanning (with a key switch) with a slow tick, so that the photograph finds
+# the first tick's highlight, as the samples' pictures do.
 example="$work/example"
 mkdir "$example"
 cp build/windows/src/scankeys.exe "$example/"
-printf '%s\r\n' '[global]' 'Top=40' 'Left=40' 'Height=200' 'Sheets=1' '[Sheet]' 'DefFile0=family.ini' >"$example/scankeys.ini"
-awk '/^```/ { if (inside) exit; inside = 1; next } inside { printf "%s\r\n", $0 }' docs/ja/07-sheets.md >"$example/family.ini"
-grep -q '^ID=family' "$example/family.ini" || { echo "guide-images: no example sheet in docs/ja/07-sheets.md" >&2; exit 1; }
+printf '%s\r\n' '[global]' 'Top=40' 'Left=40' 'Height=200' 'Sheets=1' 'Timer=4000' 'SwitchKey=123' '[Sheet]' 'DefFile0=family.ini' \
+  >"$example/scankeys.ini"
+guide_file family.ini >"$example/family.ini"
+grep -q '^ID=family' "$example/family.ini" || { echo "guide-images: no example sheet family.ini in docs/ja" >&2; exit 1; }
+
+# The samples with the guide's files, for render as the guide runs it.
+sheets="$work/sheets"
+mkdir "$sheets"
+cp build/windows/tools/scankeys-sheet/scankeys-sheet.exe samples/*.ini "$sheets/"
+guide_file family.ini >"$sheets/family.ini"
+guide_file 文章.txt >"$sheets/文章.txt"
+[ -s "$sheets/文章.txt" ] || { echo "guide-images: no example text 文章.txt in docs/ja" >&2; exit 1; }
 
 # A second folder whose sheet has a mistake, for the message box.
 broken="$work/broken"
@@ -57,7 +77,7 @@ printf '%s\r\n' '[def]' 'ID=family' 'label_num=2' '[labels]' 'label0=yes,1,2,4,1
 
 LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 scripts/wine-session.sh bash -c '
     set -euo pipefail
-    app=$1 broken=$2 out=$3 example=$4
+    app=$1 broken=$2 out=$3 example=$4 sheets=$5
     shot() { import -window "$1" "$out/$2.png"; echo "guide-images: $out/$2.png"; }
     press() { xdotool keydown F12; sleep 0.1; xdotool keyup F12; sleep 0.8; }
 
@@ -101,4 +121,15 @@ LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 scripts/wine-session.sh bash -c '
     box=$(timeout 30 xdotool search --sync --limit 1 --name "^scankeys$")
     sleep 1
     shot "$box" panel-error
-' guide-images "$app" "$broken" "$out" "$example"
+    # The box would wait for its OK for ever.
+    wine taskkill /f /im scankeys.exe >/dev/null 2>&1 || true
+    wineserver -w || true
+
+    # The commands of the chapter on writing sheets.
+    cd "$sheets"
+    wine scankeys-sheet.exe render --app-dir . family.ini --out family.png
+    wine scankeys-sheet.exe render --app-dir . 109.ini --out 109-heat.png --heat 文章.txt
+    cp family.png "$out/render-family.png"
+    cp 109-heat.png "$out/render-109-heat.png"
+    echo "guide-images: $out/render-family.png $out/render-109-heat.png"
+' guide-images "$app" "$broken" "$out" "$example" "$sheets"

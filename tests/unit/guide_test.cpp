@@ -1,8 +1,9 @@
 // The user guide (docs/ja) against the program: every message the error
 // display can show is listed with its cause and remedy, every other text the
-// panel shows is explained, and every setting of section "global" the
-// program reads is documented. The lists are taken from the source and from
-// the program itself, so a message or setting added later is caught.
+// panel shows is explained, every setting of section "global" the program
+// reads is documented, and every output of scankeys-sheet the guide shows is
+// what the tool prints. The lists are taken from the source and from the
+// program itself, so a message or setting added later is caught.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -19,7 +21,9 @@
 #include "base/ini_file.h"
 #include "base/messages.h"
 #include "base/text.h"
+#include "command_line.h"
 #include "program_fixture.h"
+#include "temp_dir.h"
 
 namespace scankeys {
 namespace {
@@ -285,11 +289,107 @@ TEST_F(GuideSettingsTest, EverySettingTheProgramReadsIsDocumented) {
 }
 
 TEST_F(GuideSettingsTest, EveryDocumentedSettingIsOneTheProgramReads) {
-    // Spoken scanning is documented before the program reads its settings.
-    const std::set<std::string> documentedAhead = {"Speech", "SpeechRate", "SpeechVolume", "SpeechVoice"};
+    // Spoken scanning is documented before the program reads its settings;
+    // once it reads one of them, all of them count.
+    const std::set<std::string> speech = {"Speech", "SpeechRate", "SpeechVolume", "SpeechVoice"};
     const auto read = SettingsRead();
+    const bool speechRead = std::any_of(speech.begin(), speech.end(), [&](const auto& key) { return read.count(key); });
     for (const std::string& key : GuideSettings())
-        EXPECT_TRUE(read.count(key) || documentedAhead.count(key)) << key << " is documented but never read";
+        EXPECT_TRUE(read.count(key) || (!speechRead && speech.count(key))) << key << " is documented but never read";
+}
+
+// --- The guide's examples of scankeys-sheet ---------------------------------
+
+// A block of text the guide shows, marked by an HTML comment (which the
+// reader never sees) on a line of its own before it:
+//   <!-- file: NAME -->             the block is a file the examples use;
+//   <!-- output: ARGS -->           the block is what scankeys-sheet ARGS prints,
+//   <!-- output: ARGS with K=V -->  ... with K=V added to section [global].
+struct GuideBlock {
+    std::string chapter, kind, what, text;
+};
+
+std::vector<GuideBlock> GuideBlocks() {
+    static const std::regex marker(R"(^<!-- (file|output): (.+) -->$)");
+    std::vector<GuideBlock> blocks;
+    for (const fs::path& chapter : GuideChapters()) {
+        std::optional<GuideBlock> pending;
+        bool inBlock = false;
+        for (const std::string& line : Lines(ReadText(chapter))) {
+            std::smatch m;
+            if (inBlock) {
+                if (line.rfind("```", 0) == 0) {
+                    inBlock = false;
+                    if (pending) blocks.push_back(*pending);
+                    pending.reset();
+                } else if (pending) {
+                    pending->text += line + "\n";
+                }
+            } else if (std::regex_match(line, m, marker)) {
+                pending = GuideBlock{chapter.filename().string(), m[1], m[2], ""};
+            } else if (line.rfind("```", 0) == 0) {
+                inBlock = true;
+            }
+        }
+    }
+    return blocks;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+// The sample folder with the guide's files in it, as the current folder, as
+// a carer who follows the guide has it.
+class GuideFolder {
+public:
+    GuideFolder(const std::vector<GuideBlock>& blocks, const std::vector<std::string>& settings) {
+        for (const auto& sample : fs::directory_iterator(SCANKEYS_SAMPLES_DIR))
+            fs::copy_file(sample.path(), dir_.Path() / sample.path().filename());
+        for (const GuideBlock& block : blocks) {
+            // Written as Notepad writes UTF-8.
+            if (block.kind == "file") dir_.Write(block.what, std::regex_replace(block.text, std::regex("\n"), "\r\n"));
+        }
+        std::string ini = dir_.Read("scankeys.ini");
+        const std::string global = "[global]\r\n";
+        for (const std::string& setting : settings) ini.insert(ini.find(global) + global.size(), setting + "\r\n");
+        dir_.Write("scankeys.ini", ini);
+        fs::current_path(dir_.Path());
+    }
+    ~GuideFolder() { fs::current_path(kept_); }
+
+private:
+    fs::path kept_ = fs::current_path();
+    testing::TempDir dir_;
+};
+
+TEST(GuideExamplesTest, EveryOutputOfTheSheetToolShownIsWhatItPrints) {
+    const auto blocks = GuideBlocks();
+    int outputs = 0;
+    for (const GuideBlock& block : blocks) {
+        if (block.kind != "output") continue;
+        ++outputs;
+        const auto with = block.what.find(" with ");
+        const std::string command = block.what.substr(0, with);
+        const auto settings = with == std::string::npos ? std::vector<std::string>() : Words(block.what.substr(with + 6));
+        // The command the reader is told to type is in the chapter.
+        const auto chapter = Lines(ReadText(kGuide / block.chapter));
+        EXPECT_NE(std::find(chapter.begin(), chapter.end(), "scankeys-sheet " + command), chapter.end())
+            << block.chapter << ": no line \"scankeys-sheet " << command << "\" to type";
+
+        std::vector<std::string> args;
+        for (const std::string& word : Words(command)) args.push_back(Utf8ToCp932(word));  // as the tool's main does
+        std::ostringstream out, err;
+        {
+            const GuideFolder folder(blocks, settings);
+            tool::RunCommand(args, out, err);
+        }
+        EXPECT_EQ(out.str(), block.text) << block.chapter << ": scankeys-sheet " << block.what << "\n" << err.str();
+    }
+    EXPECT_GE(outputs, 5) << "the guide's marked examples were not found";
 }
 
 }  // namespace
