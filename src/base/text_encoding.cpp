@@ -32,53 +32,6 @@ std::size_t AsciiRunEnd(std::string_view bytes, std::size_t i) {
     return i;
 }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing beyond U+10FFFF.
-bool IsUtf8(std::string_view bytes, bool& multiByte) {
-    multiByte = false;
-    for (std::size_t i = 0; i < bytes.size();) {
-        const unsigned char b = At(bytes, i);
-        std::size_t length = 1;
-        if (b < 0x80) {
-            length = AsciiRunEnd(bytes, i) - i;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            length = IsContinuation(bytes, i + 1) ? 2 : 0;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            const unsigned char low = b == 0xE0 ? 0xA0 : 0x80, high = b == 0xED ? 0x9F : 0xBF;
-            length = IsContinuation(bytes, i + 1, low, high) && IsContinuation(bytes, i + 2) ? 3 : 0;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            const unsigned char low = b == 0xF0 ? 0x90 : 0x80, high = b == 0xF4 ? 0x8F : 0xBF;
-            length = IsContinuation(bytes, i + 1, low, high) && IsContinuation(bytes, i + 2) &&
-                             IsContinuation(bytes, i + 3)
-                         ? 4
-                         : 0;
-        } else {
-            length = 0;
-        }
-        if (length == 0) return false;
-        multiByte = multiByte || b >= 0x80;
-        i += length;
-    }
-    return true;
-}
-
-void AppendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 bool IsHighSurrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
@@ -96,10 +49,10 @@ std::string Utf16ToUtf8(std::string_view units, bool bigEndian, std::string& tai
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t u = unit(i);
         if (IsHighSurrogate(u) && i + 1 < count && IsLowSurrogate(unit(i + 1))) {
-            AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
+            AppendUtf8(out, static_cast<char32_t>(0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00)));
             ++i;
         } else {
-            AppendUtf8(out, u);
+            AppendUtf8(out, static_cast<char32_t>(u));
         }
     }
     tail = std::string(units.substr(2 * count));
@@ -163,6 +116,53 @@ DecodedText Utf8ToShiftJis(std::string_view utf8) {
 }
 
 }  // namespace
+
+bool IsUtf8(std::string_view bytes, bool& multiByte) {
+    multiByte = false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const unsigned char b = At(bytes, i);
+        std::size_t length = 1;
+        if (b < 0x80) {
+            length = AsciiRunEnd(bytes, i) - i;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            length = IsContinuation(bytes, i + 1) ? 2 : 0;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            const unsigned char low = b == 0xE0 ? 0xA0 : 0x80, high = b == 0xED ? 0x9F : 0xBF;
+            length = IsContinuation(bytes, i + 1, low, high) && IsContinuation(bytes, i + 2) ? 3 : 0;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            const unsigned char low = b == 0xF0 ? 0x90 : 0x80, high = b == 0xF4 ? 0x8F : 0xBF;
+            length = IsContinuation(bytes, i + 1, low, high) && IsContinuation(bytes, i + 2) &&
+                             IsContinuation(bytes, i + 3)
+                         ? 4
+                         : 0;
+        } else {
+            length = 0;
+        }
+        if (length == 0) return false;
+        multiByte = multiByte || b >= 0x80;
+        i += length;
+    }
+    return true;
+}
+
+void AppendUtf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
 
 TextEncoding DetectTextEncoding(std::string_view bytes) {
     if (StartsWith(bytes, kUtf8Bom)) return TextEncoding::kUtf8Bom;

@@ -45,4 +45,10 @@ struct EditableText {
 EditableText ToEditableText(std::string_view bytes);
 std::string FromEditableText(const EditableText& editable);
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing beyond U+10FFFF.
+// multiByte: whether any character takes more than one byte.
+bool IsUtf8(std::string_view bytes, bool& multiByte);
+// The UTF-8 bytes of one code point, appended.
+void AppendUtf8(std::string& out, char32_t code);
+
 }  // namespace scankeys

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "exact_conversion_cases.h"
 #include "platform/win32/wide_text.h"
 #include "case_name.h"
 
@@ -102,27 +103,8 @@ TEST(WideText, ConvertsToAndFromUtf16) {
     EXPECT_EQ(WideToCp932(std::wstring(L"a") + wchar_t(0xD800) + L"b" + wchar_t(0xDC00)), "a?b?");
 }
 
-// Text from a file that must stay what it says: a character without a code
-// page 932 form, or bytes that are not UTF-8, give nothing; the JIS-style
-// code points and a real "?" are characters like any other.
 TEST(Text, ExactConversionGivesNothingForWhatCp932CannotHold) {
-    const struct {
-        const char* utf8;
-        const char* cp932;  // nullptr: nothing
-    } cases[] = {
-        {"", ""},
-        {"a?b", "a?b"},
-        {"表示", "\x95\x5C\x8E\xA6"},
-        {"\u301C\u2212", "\x81\x60\x81\x7C"},
-        {"café", nullptr},
-        {"a\xF0\x9F\x98\x80", nullptr},
-        {"\u0080", nullptr},
-        {"\uFFFD", nullptr},
-        {"a\xFFz", nullptr},
-        {"\xED\xA0\x80", nullptr},  // a surrogate written as UTF-8
-        {"\xE3\x81", nullptr},       // a sequence cut short
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : testing::kExactConversionCases) {
         const auto converted = Utf8ToCp932Exact(c.utf8);
         if (c.cp932) {
             EXPECT_EQ(converted, std::optional<std::string>(c.cp932)) << c.utf8;

@@ -1,5 +1,7 @@
 #include "keyboard_jp109.h"
 
+#include "base/text_encoding.h"
+
 namespace scankeys::tool {
 
 std::optional<char32_t> CharOfKey(std::uint8_t vk, bool shift) {
@@ -46,21 +48,16 @@ void TypedText::Key(std::uint8_t vk, bool down) {
 }
 
 std::optional<std::u32string> DecodeTypingText(const std::string& utf8) {
+    bool multiByte = false;
+    if (!IsUtf8(utf8, multiByte)) return std::nullopt;
     std::u32string out;
     for (std::size_t i = 0; i < utf8.size();) {
+        // Valid UTF-8: the lead byte says how many bytes follow.
         const auto b = static_cast<unsigned char>(utf8[i]);
-        int length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + static_cast<std::size_t>(length) > utf8.size()) return std::nullopt;
+        const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
         char32_t c = length == 1 ? b : b & (0x7F >> length);
-        for (int k = 1; k < length; ++k) {
-            const auto t = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
-            if ((t & 0xC0) != 0x80) return std::nullopt;
-            c = (c << 6) | (t & 0x3F);
-        }
-        // Overlong forms, surrogates and values beyond Unicode are not UTF-8.
-        static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (c < kLeast[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return std::nullopt;
-        i += static_cast<std::size_t>(length);
+        for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += length;
         if (c == U'\r') {
             if (i < utf8.size() && utf8[i] == '\n') ++i;
             c = U'\n';
@@ -72,23 +69,7 @@ std::optional<std::u32string> DecodeTypingText(const std::string& utf8) {
 
 std::string EncodeUtf8(const std::u32string& text) {
     std::string out;
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (char32_t c : text) AppendUtf8(out, c);
     return out;
 }
 
