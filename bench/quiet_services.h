@@ -42,6 +42,11 @@ public:
         return true;
     }
     bool SwitchKeyHookWorks() override { return true; }
+    SpeechStart StartSpeech(std::int32_t, std::int32_t, const std::string&) override {
+        return {SpeechStart::kVoiceMade, "quiet", ""};
+    }
+    void Speak(const std::string& text) override { spoken += text.size(); }
+    std::size_t spoken = 0;  // so that the texts are really made
 };
 
 }  // namespace scankeys::bench

@@ -96,6 +96,7 @@ void TForm1::FormCreate() {
     ScanMode = ScanGroups;
     PrevButton = 0;
     ReadSettings();
+    StartSpeech();
     LoadStartupSheets();
     BuildStatusPanel();
     StartSwitchInput();

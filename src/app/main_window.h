@@ -75,6 +75,9 @@ public:
     void SampleSwitch();
     // The second switch of a simulation (SimulatedSecondSwitch) goes down or up.
     void SetSimulatedSecondSwitch(bool down);
+    // With Speech: makes the voice; without one the panel scans silently and
+    // its caption says so (no box, which would stop the scanning).
+    void StartSpeech();
     // On every tick with a key or a mouse button among the switches: whether
     // the hooks still take them; hooks that do not are put in again at once,
     // and the switch indicator says so until a tick finds them working.
@@ -127,6 +130,12 @@ public:
     std::int32_t SwitchButton = 1;
     std::int32_t SwitchMouse = 0;  // 1 left, 2 right, 3 middle, 4 and 5 the side buttons
     std::int32_t Switch2Button = 0, Switch2Key = 0, Switch2Mouse = 0;  // step scanning's second switch
+    // Spoken scanning: every move of the highlight is said; none written back.
+    bool Speech = false;
+    std::int32_t SpeechRate = 0;      // -10 to 10
+    std::int32_t SpeechVolume = 100;  // 0 to 100
+    std::string SpeechVoice;          // part of a voice's name; empty: the default voice
+    SpeechStart SpeechState;          // what StartSpeech made of it
     // What ReadSettings took otherwise than written, for scankeys-sheet check.
     std::vector<SettingNote> SettingNotes;
     // Set before FormCreate by a simulation that drives a second switch of
@@ -160,6 +169,9 @@ private:
     void Fire(UTabSheet& sheet);
     void CountDwell();
     void TimeOut();
+    // What the highlight moved to, said (with a voice).
+    void SayGroup(UTabSheet& sheet);
+    void SayItem(UTabSheet& sheet);
 
     SwitchInput switches_[2];
     std::vector<SwitchSource> watched_;  // the keys and mouse buttons taken
@@ -167,6 +179,7 @@ private:
     bool switchesTaken_ = true;      // the hooks worked when last asked
     bool joystickAnswered_ = false;  // on the last read of a tick or of the status panel
     std::uint64_t selection_ = 0;  // counts the choices of a label
+    bool voiceMade_ = false;
 };
 
 // The one main window while the program runs.

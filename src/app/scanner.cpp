@@ -119,6 +119,7 @@ void TForm1::Press(UTabSheet& sheet) {
             ScanMode = ItemSelected;
             ++selection_;
             ProgressBar1->SetPosition(100);
+            SayItem(sheet);  // the choice
             break;
         default: Fire(sheet); break;
     }
@@ -127,8 +128,14 @@ void TForm1::Press(UTabSheet& sheet) {
 // One step of the highlight; in ItemSelected the dwell ends at once.
 void TForm1::Step(UTabSheet& sheet) {
     switch (ScanMode) {
-        case ScanGroups: AdvanceGroup(sheet); break;
-        case ScanItems: AdvanceItem(sheet); break;
+        case ScanGroups:
+            AdvanceGroup(sheet);
+            SayGroup(sheet);
+            break;
+        case ScanItems:
+            AdvanceItem(sheet);
+            SayItem(sheet);
+            break;
         default: TimeOut(); break;
     }
 }
@@ -181,6 +188,7 @@ void TForm1::EnterItemScan() {
         UnhighlightGroup(*sheet);
         sheet->ItemIndex = static_cast<std::int32_t>(sheet->CurrentGroup->second.size()) - 1;
         AdvanceItem(*sheet);
+        SayItem(*sheet);
     }
     ProgressBar1->SetPosition(0);
     RestCount = FirstWait;
@@ -192,6 +200,7 @@ void TForm1::ReturnToGroupScan() {
     if (UTabSheet* sheet = ActiveSheet(); sheet && PlaceCursorOnGroup(*sheet)) {
         UnhighlightItem(*sheet);
         AdvanceGroup(*sheet);
+        SayGroup(*sheet);
     }
     ProgressBar1->SetPosition(0);
     RestCount = FirstWait;

@@ -96,6 +96,10 @@ void TForm1::ReadSettings() {
         !SimulatedSecondSwitch) {
         checked.Refuse("ScanMethod", ScanMethod, SettingNote::kNoSecondSwitch);
     }
+    Speech = checked.Read("Speech", 0, 0, 1) == 1;
+    SpeechRate = checked.Read("SpeechRate", 0, -10, 10);
+    SpeechVolume = checked.Read("SpeechVolume", 100, 0, 100);
+    SpeechVoice = ini.ReadString(kGlobal, "SpeechVoice", "");
 }
 
 void TForm1::WriteSettings() {

@@ -185,6 +185,19 @@ std::size_t IniDocument::KeyCount(std::string_view section) const {
     return s == sections_.end() ? 0 : s->second.entries.size();
 }
 
+std::vector<std::pair<std::string, std::string>> IniDocument::Entries(std::string_view section) const {
+    Missing();
+    std::vector<std::pair<std::string, std::string>> entries;
+    const auto s = sections_.find(LowerAscii(section));
+    if (s == sections_.end()) return entries;
+    for (const Entry& entry : s->second.entries) {
+        // The key's own spelling is at the same place in the text as its lower case.
+        const std::size_t at = static_cast<std::size_t>(entry.key.data() - lower_->data());
+        entries.emplace_back(bytes_.substr(at, entry.key.size()), bytes_.substr(entry.offset, entry.length));
+    }
+    return entries;
+}
+
 std::optional<std::string> IniDocument::Find(std::string_view section, std::string_view key) const {
     const Entry* entry = FindEntry(section, key);
     if (!entry) return std::nullopt;

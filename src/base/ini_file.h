@@ -51,6 +51,10 @@ public:
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;
     // How many keys the section holds, each counted once.
     std::size_t KeyCount(std::string_view section) const;
+    // Every key of the section (spelt as in the file) with its value, in file
+    // order, each key once. A file cut short raises its error, since the
+    // lines after the cut might have held more.
+    std::vector<std::pair<std::string, std::string>> Entries(std::string_view section) const;
 
 private:
     struct Entry {

@@ -38,6 +38,13 @@ public:
     std::string SheetFile;    // Shift_JIS, a full path
     std::int32_t CommandCode = 0;
     CommandRoutine CommandHandler = nullptr;  // bound once the sheet has loaded
+    // Its key in section "speech" of the label data file (Shift_JIS), for
+    // a caption that does not read well aloud; empty: none.
+    std::string SpokenText;
+
+    // What the panel says when the label is highlighted or chosen: its
+    // spoken text, or else its caption.
+    const std::string& TextToSay() const { return SpokenText.empty() ? Caption() : SpokenText; }
 };
 
 }  // namespace scankeys

@@ -43,6 +43,20 @@ struct ScreenPoint {
     int x = 0, y = 0;
 };
 
+// What StartSpeech made of the voice it was asked for.
+struct SpeechStart {
+    enum Result {
+        kVoiceMade,
+        kNoSpeechApi,   // the speech API cannot be reached (not installed, or no COM)
+        kNoVoice,       // no voice is installed
+        kVoiceMissing,  // no installed voice has the name asked for
+        kVoiceRefused,  // the voice would not take the rate or volume, or speak
+    };
+    Result result = kNoSpeechApi;
+    std::string voice;   // the voice's name (Shift_JIS), as far as it is known
+    std::string detail;  // for a person: the call that failed and its result
+};
+
 struct ProcessStart {
     KernelHandle process = 0;
     KernelHandle thread = 0;
@@ -133,6 +147,15 @@ public:
     // watched key or button went down for the system without the hook
     // having taken it. Cheap enough for every tick.
     virtual bool SwitchKeyHookWorks() = 0;
+
+    // Makes the voice that Speak uses, dropping any made before: the first
+    // installed voice whose name holds voiceName (any letter case), or the
+    // system's default one when voiceName is empty; rate -10 to 10, volume 0
+    // to 100. Needs COM on the calling thread; Speak goes to the same thread.
+    virtual SpeechStart StartSpeech(std::int32_t rate, std::int32_t volume, const std::string& voiceName) = 0;
+    // Says the text with the voice StartSpeech made, cutting off whatever it
+    // is still saying; returns at once. Without a voice it does nothing.
+    virtual void Speak(const std::string& text) = 0;
 };
 
 }  // namespace scankeys

@@ -50,6 +50,10 @@ void AdvanceItem(UTabSheet& sheet) {
     ClampedItem(sheet).SetColor(sheet.HiColor);
 }
 
+const ULabel* ItemUnderCursor(UTabSheet& sheet) {
+    return PlaceCursorOnGroup(sheet) ? &ClampedItem(sheet) : nullptr;
+}
+
 bool ItemWouldWrap(UTabSheet& sheet) {
     if (!PlaceCursorOnGroup(sheet)) return false;
     ClampedItem(sheet);

@@ -8,6 +8,7 @@
 
 namespace scankeys {
 
+class ULabel;
 class UTabSheet;
 
 // Puts a cursor that stands on no group onto the first one; false when the
@@ -18,6 +19,8 @@ void UnhighlightGroup(UTabSheet& sheet);
 void UnhighlightItem(UTabSheet& sheet);
 void AdvanceGroup(UTabSheet& sheet);
 void AdvanceItem(UTabSheet& sheet);
+// The label under the cursor, or null on a sheet without groups.
+const ULabel* ItemUnderCursor(UTabSheet& sheet);
 // Whether AdvanceItem would wrap to the group's first label.
 bool ItemWouldWrap(UTabSheet& sheet);
 // Fires the label under the cursor with the sheet's lock bits; touches

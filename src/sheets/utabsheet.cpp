@@ -1,5 +1,9 @@
 #include "sheets/utabsheet.h"
 
+#include <algorithm>
+#include <limits>
+
+#include "base/ascii.h"
 #include "base/errors.h"
 #include "base/ini_file.h"
 #include "base/integer_syntax.h"
@@ -20,6 +24,51 @@ UTabSheet::~UTabSheet() {
     CurrentGroup = GroupMap.end();
     SetParent(nullptr);
 }
+
+std::string UTabSheet::GroupTextToSay(Groups::const_iterator group) const {
+    if (const auto name = GroupNames.find(group->first); name != GroupNames.end()) return name->second;
+    std::string text;
+    const std::size_t count = std::min<std::size_t>(group->second.size(), 3);
+    for (std::size_t i = 0; i < count; ++i) text += (i == 0 ? "" : " ") + group->second[i]->Caption();
+    return text;
+}
+
+namespace {
+
+// N of "label<N>" or "group<N>", in decimal without leading zeros (a minus
+// sign only for a group); nothing for any other key.
+std::optional<std::int32_t> SpeechKeyNumber(std::string_view key, std::string_view prefix, bool signedNumber) {
+    if (key.size() <= prefix.size() || !EqualsIgnoringAsciiCase(key.substr(0, prefix.size()), prefix)) return std::nullopt;
+    std::string_view digits = key.substr(prefix.size());
+    const bool negative = signedNumber && digits.front() == '-';
+    if (negative) digits.remove_prefix(1);
+    if (digits.empty() || digits.size() > 10 || (digits.front() == '0' && (digits.size() > 1 || negative)))
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (negative) value = -value;
+    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+void ReadSpeechTexts(UTabSheet& sheet, const IniDocument& ini, const std::vector<ULabel*>& records) {
+    for (auto& [key, value] : ini.Entries("speech")) {
+        if (const auto index = SpeechKeyNumber(key, "label", false);
+            index && static_cast<std::size_t>(*index) < records.size()) {
+            records[static_cast<std::size_t>(*index)]->SpokenText = std::move(value);
+        } else if (const auto group = SpeechKeyNumber(key, "group", true); group && sheet.GroupMap.count(*group)) {
+            sheet.GroupNames[*group] = std::move(value);
+        } else {
+            sheet.StraySpeechKeys.push_back(key);
+        }
+    }
+}
+
+}  // namespace
 
 bool SheetExists(const UTabSheet& sheet, const std::string& name) {
     const ui::PageControl* pages = sheet.GetPageControl();
@@ -50,9 +99,13 @@ std::int32_t LoadSheet(UTabSheet& sheet, const std::string& path, ui::Component&
     // mistake, and would otherwise make labels until memory runs out.
     const std::size_t records = ini.KeyCount("labels");
     const bool tooMany = static_cast<std::int64_t>(count) > static_cast<std::int64_t>(records + kSpareFailureLabels);
+    // The labels by record, only for a sheet with spoken texts.
+    const bool speech = ini.KeyCount("speech") > 0;
+    std::vector<ULabel*> byRecord;
     try {
         for (std::int32_t i = 0; i < count; ++i) {
             auto* label = new ULabel(&owner, &sheet, sheet.SheetFont, sheet.NormalColor);
+            if (speech) byRecord.push_back(label);
             const auto record = ini.Find("labels", "label" + std::to_string(i));
             if (!record && tooMany) throw Exception(messages::TooManyLabels(path, count, records));
             sheet.GroupMap[LoadFromRecord(*label, record ? std::string_view(*record) : std::string_view(kFailureRecord), appDir)].push_back(label);
@@ -72,6 +125,7 @@ std::int32_t LoadSheet(UTabSheet& sheet, const std::string& path, ui::Component&
         const std::optional<std::int32_t> value = TryParseInteger(*repeat);
         if (value == 0 || value == 1) sheet.RepeatFire = value == 1;
     }
+    ReadSpeechTexts(sheet, ini, byRecord);
     return count > 0 ? count : 0;
 }
 

@@ -41,6 +41,15 @@ public:
     // "RepeatFire" of section "def", 0 or 1: whether a chosen label of this
     // sheet fires again on every press; absent, the setting decides.
     std::optional<bool> RepeatFire;
+    // The values of the keys "group<N>" of section "speech": what the panel
+    // says for group N. Keys of that section that name no label or group
+    // are kept, as the file spells them, for scankeys-sheet check.
+    std::map<std::int32_t, std::string> GroupNames;
+    std::vector<std::string> StraySpeechKeys;
+
+    // What the panel says when the group is highlighted: its name, or else
+    // the captions of its first three labels joined by blanks.
+    std::string GroupTextToSay(Groups::const_iterator group) const;
 };
 
 // How many failure labels beyond the file's own records a label_num may ask
@@ -56,6 +65,9 @@ constexpr std::size_t kSpareFailureLabels = 1000;
 // the keys of section "labels" by more than kSpareFailureLabels. A sheet
 // whose load stopped keeps what it got, with its cursor on its first group
 // if it has any; the label of the failing record stands outside GroupMap.
+// Section "speech" is read last, once every record has loaded: "label<N>"
+// gives record N its spoken text, "group<N>" names group N (N in decimal as
+// the record and the group number are written).
 std::int32_t LoadSheet(UTabSheet& sheet, const std::string& path, ui::Component& owner, const std::string& appDir);
 
 // Whether a page of the sheet's page control has exactly this name.

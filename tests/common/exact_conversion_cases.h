@@ -4,6 +4,13 @@
 // code points and a real "?" are characters like any other. Both builds'
 // conversions must agree on every case.
 
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "base/text.h"
+
 namespace scankeys::testing {
 
 struct ExactConversionCase {
@@ -24,5 +31,17 @@ inline constexpr ExactConversionCase kExactConversionCases[] = {
     {"\xED\xA0\x80", nullptr},  // a surrogate written as UTF-8
     {"\xE3\x81", nullptr},       // a sequence cut short
 };
+
+// Utf8ToCp932Exact, whichever build defines it, on every case.
+inline void ExpectExactConversions() {
+    for (const auto& c : kExactConversionCases) {
+        const auto converted = Utf8ToCp932Exact(c.utf8);
+        if (c.cp932) {
+            EXPECT_EQ(converted, std::optional<std::string>(c.cp932)) << c.utf8;
+        } else {
+            EXPECT_EQ(converted, std::nullopt) << c.utf8;
+        }
+    }
+}
 
 }  // namespace scankeys::testing

@@ -3,9 +3,10 @@
 // each written straight to the file so that a reader sees it at once:
 //   <ms> ready | focus | blur | down <vk> | up <vk> | sysdown <vk> | sysup <vk> | char <code>
 //   <ms> button down <n> | button up <n>     (1 left, 2 right, 3 middle, 4 and 5 the side buttons)
-// It also watches the panel's progress bar from outside, since that is the
-// one control that shows when a tick has passed:
-//   <ms> panel | progress <position>
+// It also watches the panel from outside: its progress bar, the one control
+// that shows when a tick has passed, its caption (UTF-8), and any dialog box
+// of the panel's process, which would stop the scanning:
+//   <ms> panel | progress <position> | caption <text> | dialog <title>
 // Codes are hexadecimal (0x31). With --realtime the first field is instead
 // the wall clock in microseconds since 1970 (as bash's EPOCHREALTIME without
 // its point), for a script to time what it sent.
@@ -18,15 +19,20 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 namespace {
 
+// The panel's caption begins so; the panel may add to it.
 constexpr wchar_t kPanelCaption[] = L"scankeys ver.1.0";
 constexpr UINT_PTR kWatchTimer = 1;
 
 HANDLE logFile = INVALID_HANDLE_VALUE;
+HWND panel = nullptr;
 HWND progressBar = nullptr;
 long long lastPosition = -1;
+wchar_t lastCaption[128] = L"";
+HWND dialogsSeen[16] = {};
 using PreciseTime = void(WINAPI*)(FILETIME*);
 PreciseTime realtime = nullptr;  // set with --realtime
 
@@ -39,7 +45,7 @@ unsigned long long Now() {
 }
 
 void Log(const char* format, ...) {
-    char line[128];
+    char line[256];
     int used = std::snprintf(line, sizeof line, "%llu ", Now());
     va_list args;
     va_start(args, format);
@@ -59,15 +65,63 @@ BOOL CALLBACK FindProgressBar(HWND child, LPARAM found) {
     return FALSE;
 }
 
+BOOL CALLBACK FindPanel(HWND window, LPARAM found) {
+    wchar_t caption[128] = L"";
+    GetWindowTextW(window, caption, 128);
+    const int length = lstrlenW(kPanelCaption);
+    if (!IsWindowVisible(window) || CompareStringOrdinal(caption, length, kPanelCaption, length, FALSE) != CSTR_EQUAL ||
+        (caption[length] != L'\0' && caption[length] != L' '))
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+std::string Utf8(const wchar_t* text) {
+    char bytes[192] = "";
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes, sizeof bytes, nullptr, nullptr);
+    return bytes;
+}
+
+// A dialog box of the panel's process, logged once each.
+BOOL CALLBACK FindDialog(HWND window, LPARAM panelProcess) {
+    wchar_t name[16] = L"";
+    GetClassNameW(window, name, 16);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != static_cast<DWORD>(panelProcess) || lstrcmpW(name, L"#32770") != 0 || !IsWindowVisible(window))
+        return TRUE;
+    for (HWND& seen : dialogsSeen) {
+        if (seen == window) return TRUE;
+        if (!seen) {
+            seen = window;
+            wchar_t title[96] = L"";
+            GetWindowTextW(window, title, 96);
+            Log("dialog %s", Utf8(title).c_str());
+            return TRUE;
+        }
+    }
+    return TRUE;
+}
+
 void WatchPanel() {
     if (!progressBar || !IsWindow(progressBar)) {
         progressBar = nullptr;
-        HWND panel = FindWindowW(nullptr, kPanelCaption);
-        if (!panel || !IsWindowVisible(panel)) return;
+        panel = nullptr;
+        EnumWindows(FindPanel, reinterpret_cast<LPARAM>(&panel));
+        if (!panel) return;
         EnumChildWindows(panel, FindProgressBar, reinterpret_cast<LPARAM>(&progressBar));
         if (!progressBar) return;
         Log("panel");
     }
+    wchar_t caption[128] = L"";
+    GetWindowTextW(panel, caption, 128);
+    if (lstrcmpW(caption, lastCaption) != 0) {
+        lstrcpynW(lastCaption, caption, 128);
+        Log("caption %s", Utf8(caption).c_str());
+    }
+    DWORD process = 0;
+    GetWindowThreadProcessId(panel, &process);
+    EnumWindows(FindDialog, static_cast<LPARAM>(process));
     DWORD_PTR position = 0;
     if (!SendMessageTimeoutW(progressBar, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 500, &position)) return;
     if (static_cast<long long>(position) == lastPosition) return;

@@ -24,59 +24,11 @@ samples=$3
 timer_ms=3000
 tap_gap=0.4  # seconds between taps while waiting for the choice
 
-say() { echo "switch_key_e2e: $*" >&2; }
+name=switch_key_e2e
+# shellcheck source=tests/e2e/panel_e2e.sh
+. "$(dirname "$0")/panel_e2e.sh"
 
-work=""
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-  [ -n "$work" ] && rm -rf "$work"
-}
-trap cleanup EXIT
-
-show_log() {
-  if [ -n "$work" ] && [ -f "$work/keys.log" ]; then
-    say "the log:"
-    sed 's/^/  /' "$work/keys.log" >&2
-  fi
-}
-fail() {
-  say "FAIL: $*"
-  show_log
-  exit 1
-}
-
-if [ -z "${DISPLAY:-}" ] || [ -z "${WINEPREFIX:-}" ]; then
-  fail "needs DISPLAY and WINEPREFIX: run it inside scripts/wine-session.sh"
-fi
-command -v xdotool >/dev/null || fail "xdotool is missing"
-
-# Runs the command until it succeeds, for up to $1 seconds.
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  while ! "$@"; do
-    [ "$SECONDS" -le "$deadline" ] || return 1
-    sleep 0.02
-  done
-}
-has_line() { grep -Eq -- "$1" "$work/keys.log" 2>/dev/null; }
-# The log's events, without time stamps, after the first line matching $1.
-events_after() { awk -v from="$1" 'seen { $1 = ""; sub(/^ /, ""); print } !seen && $0 ~ from { seen = 1 }' "$work/keys.log"; }
-has_event_after() { events_after "$1" | grep -Eq -- "$2"; }
-
-tap() {
-  xdotool keydown space
-  sleep 0.05
-  xdotool keyup space
-}
-
-work=$(mktemp -d) || fail "mktemp"
-app="$work/app"
-mkdir "$app" || fail "mkdir"
-cp "$scankeys_exe" "$app/scankeys.exe" || fail "cannot copy scankeys.exe"
+panel_setup "$scankeys_exe" "$keylog_exe"
 cp "$samples"/*.ini "$app/" || fail "cannot copy the samples"
 # The sample settings with Space as the switch, taps kept between ticks and
 # a slow tick; the file's CRLF line ends stay.
@@ -88,21 +40,11 @@ if ! grep -q "^SwitchKey=32"$'\r'"$" "$app/scankeys.ini" || ! grep -q "^Timer=$t
   fail "the sample settings have no [global] section or no Timer key"
 fi
 
-log_windows=$(winepath -w "$work/keys.log") || fail "winepath"
 started=$SECONDS
 
 # The window the keys are meant for, focused before the panel starts.
-wine "$keylog_exe" "$log_windows" >"$work/keylog.out" 2>&1 &
-pids+=($!)
-wait_until 30 has_line ' ready$' || fail "keylog.exe did not start"
-keylog_window=$(xdotool search --sync --limit 1 --name '^keylog$') || fail "no X window for keylog"
-xdotool windowfocus --sync "$keylog_window" || fail "cannot focus keylog"
-wait_until 10 has_line ' focus$' || fail "keylog did not get the focus"
-
-wine "$app/scankeys.exe" >"$work/scankeys.out" 2>&1 &
-pids+=($!)
-# keylog writes "panel" once the panel's window is on screen.
-wait_until 30 has_line ' panel$' || fail "the panel did not appear"
+start_keylog
+start_panel
 
 # Taps until the progress bar shows the choice: the second counted press.
 deadline=$((SECONDS + 8 * timer_ms / 1000))
@@ -120,7 +62,7 @@ wait_until $((3 * timer_ms / 1000)) has_line ' up 0x' || fail "no key arrived"
 wait_until $((3 * timer_ms / 1000)) has_event_after ' up 0x' '^progress ([0-9]|[1-9][0-9])$' ||
   fail "no tick after the firing"
 
-keys=$(cut -d ' ' -f 2- "$work/keys.log" | grep -E '^(down|up|sysdown|sysup|char) ')
+keys=$(key_events)
 expected=$'down 0x31\nchar 0x0031\nup 0x31'
 if [ "$keys" != "$expected" ]; then
   hint=""

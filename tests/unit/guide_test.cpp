@@ -289,13 +289,8 @@ TEST_F(GuideSettingsTest, EverySettingTheProgramReadsIsDocumented) {
 }
 
 TEST_F(GuideSettingsTest, EveryDocumentedSettingIsOneTheProgramReads) {
-    // Spoken scanning is documented before the program reads its settings;
-    // once it reads one of them, all of them count.
-    const std::set<std::string> speech = {"Speech", "SpeechRate", "SpeechVolume", "SpeechVoice"};
     const auto read = SettingsRead();
-    const bool speechRead = std::any_of(speech.begin(), speech.end(), [&](const auto& key) { return read.count(key); });
-    for (const std::string& key : GuideSettings())
-        EXPECT_TRUE(read.count(key) || (!speechRead && speech.count(key))) << key << " is documented but never read";
+    for (const std::string& key : GuideSettings()) EXPECT_TRUE(read.count(key)) << key << " is documented but never read";
 }
 
 // --- The guide's examples of scankeys-sheet ---------------------------------

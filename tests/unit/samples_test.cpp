@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "program_fixture.h"
@@ -61,6 +62,31 @@ TEST_F(SamplesTest, EverySampleLoads) {
     const auto reports = tool::CheckSheets(files, dir.Path().string() + "/");
     EXPECT_EQ(tool::ExitStatus(reports), 0) << tool::ReportText(reports);
     EXPECT_EQ(PageNames(), (Names{"Sheetkb109", "Sheetmouse", "Sheettools"}));
+}
+
+TEST_F(SamplesTest, CaptionsThatDoNotReadWellAloudHaveSpokenTexts) {
+    std::vector<std::string> files;
+    for (const char* name : {"109.ini", "mouse.ini", "tools.ini", "numpad.ini"}) files.push_back(dir.File(name));
+    std::map<std::string, std::string> said;  // caption: what is said
+    int moves = 0;
+    for (const auto& sheet : tool::CheckSheets(files, dir.Path().string() + "/")) {
+        for (const auto& label : sheet.labels) {
+            said[Cp932ToUtf8(label.caption)] = Cp932ToUtf8(label.speech);
+            // Every move of the mouse says where to and how far.
+            if (label.kind == kMouseLabel && label.keyData.size() == 3 && label.keyData[0] == 37) {
+                ++moves;
+                EXPECT_NE(Cp932ToUtf8(label.speech).find("ピクセル"), std::string::npos) << Cp932ToUtf8(label.caption);
+            }
+        }
+    }
+    EXPECT_EQ(moves, 24);
+    const std::pair<const char*, const char*> expected[] = {
+        {"BS", "バックスペース"}, {"Tab", "タブ"},       {"半/全", "半角全角"},     {"←", "左矢印"},
+        {"↑", "上矢印"},          {"→", "右矢印"},       {"↓", "下矢印"},           {"Enter", "エンター"},
+        {"左ダブル", "左ダブルクリック"},                  {"左上20", "左上へ20ピクセル"}, {"Shiftロック", "シフトロック"},
+        {"A", "A"},               {"左クリック", "左クリック"},  // read well as they are
+    };
+    for (const auto& [caption, speech] : expected) EXPECT_EQ(said[caption], speech) << caption;
 }
 
 TEST_F(SamplesTest, TypesAKeyClicksAndLocksShift) {

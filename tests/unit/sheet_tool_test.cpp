@@ -5,7 +5,12 @@
 
 #include <chrono>
 
+#include "app/main_window.h"
 #include "base/text.h"
+#include "platform/fake/fake_services.h"
+#include "sheets/utabsheet.h"
+#include "ui/application.h"
+#include "ui/headless/headless_backend.h"
 #include "command_line.h"
 #include "encoded_files.h"
 #include "sheet_check.h"
@@ -43,12 +48,12 @@ TEST_F(SheetToolTest, ShowsARecordAsTheProgramReadsIt) {
         << json;
     EXPECT_NE(json.find("{\"index\":0,\"caption\":\"あ\",\"left\":10,\"top\":20,\"width\":60,\"height\":40,"
                         "\"font_size\":14,\"kind\":1,\"key_data\":[65,66],\"command_code\":0,\"command_line\":\"\","
-                        "\"sheet_file\":\"\"}"),
+                        "\"sheet_file\":\"\",\"speech\":\"あ\"}"),
               std::string::npos)
         << json;
     EXPECT_NE(json.find("{\"index\":1,\"caption\":\"x,y\",\"left\":0,\"top\":0,\"width\":5,\"height\":5,"
                         "\"font_size\":12,\"kind\":2,\"key_data\":[],\"command_code\":196,\"command_line\":\"calc 1\","
-                        "\"sheet_file\":\"" + dir.Path().string() + "/b.ini\"}"),
+                        "\"sheet_file\":\"" + dir.Path().string() + "/b.ini\",\"speech\":\"x,y\"}"),
               std::string::npos)
         << json;
     EXPECT_NE(json.find("\"error\":null"), std::string::npos);
@@ -138,6 +143,70 @@ TEST_F(SheetToolTest, AHugeLabelNumIsAnErrorAtOnce) {
     EXPECT_EQ(tool::ExitStatus(reports), 1);
     // Not a timing goal: a guard against making labels one by one up to 2^31.
     EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+TEST_F(SheetToolTest, SpokenTextsComeFromSectionSpeechAndStrayKeysAreReported) {
+    Sheet("s.ini", "ID=s\r\n", {"あ,1,0,0,9,9,0,1,65", "BS,1,0,0,9,9,0,1,8", "x,-2,0,0,9,9,0,1,88", "y,3,0,0,9,9,0,1,89"});
+    dir.Write("s.ini", dir.Read("s.ini") +
+                           Utf8ToCp932("[speech]\r\nLabel1=バックスペース\r\nlabel0=\r\nlabel01=a\r\nlabel4=b\r\n"
+                                       "group-2=マイナス二\r\nGROUP3=三\r\ngroup03=c\r\ngroup7=d\r\nlabel-1=e\r\n"
+                                       "group-0=f\r\nnote=g\r\n"));
+    const auto reports = Check({"s.ini"});
+    ASSERT_EQ(reports[0].status, "loaded");
+    std::vector<std::string> speech;
+    for (const auto& label : reports[0].labels) speech.push_back(Cp932ToUtf8(label.speech));
+    // An empty value is no spoken text: the caption is said.
+    EXPECT_EQ(speech, (std::vector<std::string>{"あ", "バックスペース", "x", "y"}));
+    EXPECT_EQ(reports[0].straySpeechKeys,
+              (std::vector<std::string>{"label01", "label4", "group03", "group7", "label-1", "group-0", "note"}));
+    EXPECT_EQ(tool::ExitStatus(reports), 1);
+    const std::string file = dir.File("s.ini");
+    EXPECT_EQ(tool::ReportText(reports), file + ": loaded \"未定義\" (Sheets), 4 label(s) in 3 group(s)\n" +  //
+                                             file + ": [speech] label01 names no label or group\n" +  //
+                                             file + ": [speech] label4 names no label or group\n" +  //
+                                             file + ": [speech] group03 names no label or group\n" +  //
+                                             file + ": [speech] group7 names no label or group\n" +  //
+                                             file + ": [speech] label-1 names no label or group\n" +  //
+                                             file + ": [speech] group-0 names no label or group\n" +  //
+                                             file + ": [speech] note names no label or group\n");
+    const std::string json = tool::ReportJson(reports);
+    EXPECT_NE(json.find("\"sheet_file\":\"\",\"speech\":\"バックスペース\"}"), std::string::npos) << json;
+    EXPECT_NE(json.find("],\"stray_speech_keys\":[\"label01\",\"label4\",\"group03\",\"group7\",\"label-1\","
+                        "\"group-0\",\"note\"],\"error\":null}"),
+              std::string::npos)
+        << json;
+
+    // The group names, as the panel says them.
+    FakeServices services;
+    ui::HeadlessBackend backend;
+    ui::Application app(backend, "scankeys");
+    TForm1 form(nullptr, services, dir.File("scankeys.exe"), TForm1::Creation::kLayoutOnly);
+    auto* sheet = new UTabSheet(&form, form.PageControl1);
+    ASSERT_EQ(LoadSheet(*sheet, file, form, form.AppDir), 4);
+    std::vector<std::string> groups;
+    for (auto group = sheet->GroupMap.cbegin(); group != sheet->GroupMap.cend(); ++group)
+        groups.push_back(Cp932ToUtf8(sheet->GroupTextToSay(group)));
+    EXPECT_EQ(groups, (std::vector<std::string>{"マイナス二", "あ BS", "三"}));
+}
+
+TEST_F(SheetToolTest, ASheetWithoutStrayKeysIsAsBeforeAndACutSpeechSectionIsAnError) {
+    Sheet("a.ini", "ID=a\r\n", {"a,1,0,0,9,9,0,1,65"});
+    dir.Write("a.ini", dir.Read("a.ini") + "[speech]\r\nlabel0=ei\r\ngroup1=one\r\n");
+    auto reports = Check({"a.ini"});
+    EXPECT_EQ(tool::ExitStatus(reports), 0);
+    EXPECT_EQ(tool::ReportJson(reports).find("stray_speech_keys"), std::string::npos);
+    EXPECT_EQ(reports[0].labels[0].speech, "ei");
+    // A character Shift_JIS cannot hold in section "speech": the labels are
+    // kept, and the error names the line, as elsewhere in the file.
+    // Every key of section "def" is there, RepeatFire too, so that it is
+    // section "speech" that cannot be read.
+    dir.Write("c.ini", "[def]\nID=c\nCaption=c\nlabel_num=1\nFontName=a\nFontColor=0\nFontSize=9\nFontBold=0\n"
+                       "HiColor=0\nNormalColor=0\nRepeatFire=1\n[labels]\nlabel0=a,1,0,0,9,9,0,1\n[speech]\n"
+                       "group1=one\nlabel0=caf\xC3\xA9 \xE3\x81\x82\n");
+    reports = Check({"c.ini"});
+    EXPECT_EQ(reports[0].status, "error");
+    EXPECT_EQ(Cp932ToUtf8(*reports[0].error), dir.File("c.ini") + " の 16 行目にシフトJISで表せない文字があります.");
+    EXPECT_EQ(reports[0].labels.size(), 1u);
 }
 
 // One simulated tick, as printed.
@@ -306,6 +375,73 @@ std::vector<std::string> Lines(const std::string& text) {
         if (!m.empty()) lines.push_back(m.str(1) + " " + m.str(2) + " " + m.str(3) + " [" + m.str(4) + "] " + m.str(5));
     }
     return lines;
+}
+
+TEST_F(CommandLineTest, CheckAnApplicationFolderWithSpeech) {
+    App("Speech=1\r\nSpeechRate=-11\r\nSpeechVolume=100\r\n");
+    const std::string file = dir.File("scankeys.ini");
+    EXPECT_EQ(Run({"check", "--app-dir", "DIR"}), 1);
+    EXPECT_EQ(Out(), file + ": SpeechRate=-11 read as 0: out of range -10 to 10\n" +  //
+                         file + ": Speech=1: whether a voice can be made is known only on Windows "
+                                "(scankeys-sheet.exe check)\n" +
+                         dir.File("k.ini") + ": loaded \"未定義\" (Sheetk), 4 label(s) in 3 group(s)\n");
+    App("Speech=1\r\n");
+    EXPECT_EQ(Run({"check", "--app-dir", "DIR"}), 0);  // here it cannot be told
+    EXPECT_EQ(Run({"show", "--json", "--app-dir", "DIR"}), 0);
+    EXPECT_EQ(Out().rfind("{\"settings\":{\"file\":\"" + file + "\",\"notes\":[],\"speech\":{\"voice_made\":null,"
+                          "\"text\":\"whether a voice can be made is known only on Windows (scankeys-sheet.exe check)\"}},",
+                          0),
+              0u)
+        << Out();
+    // Without Speech, as before.
+    App("SpeechRate=3\r\n");
+    EXPECT_EQ(Run({"check", "--app-dir", "DIR"}), 0);
+    EXPECT_EQ(Out().find("Speech"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, WhatCheckSaysOfEachAnswerOfTheSpeechApi) {
+    // As the Windows build reports them.
+    const struct {
+        SpeechStart voice;
+        std::string line;
+        int status;
+    } cases[] = {
+        {{SpeechStart::kVoiceMade, Utf8ToCp932("Microsoft Haruka Desktop - Japanese"), ""},
+         "the voice is Microsoft Haruka Desktop - Japanese", 0},
+        {{SpeechStart::kNoSpeechApi, "", "CoCreateInstance(SpVoice): 0x80040154"},
+         "no voice: the speech API (SAPI 5) cannot be reached (CoCreateInstance(SpVoice): 0x80040154); "
+         "the panel scans silently", 1},
+        {{SpeechStart::kNoVoice, "", ""}, "no voice: no voice is installed; the panel scans silently", 1},
+        {{SpeechStart::kVoiceMissing, "Ichiro", ""},
+         "no voice: no installed voice has that SpeechVoice in its name; the panel scans silently", 1},
+        {{SpeechStart::kVoiceRefused, "Sam", "ISpVoice::SetRate: 0x80004001"},
+         "no voice: the voice would not speak (ISpVoice::SetRate: 0x80004001); the panel scans silently", 1},
+    };
+    for (const auto& c : cases) {
+        tool::SettingsReport settings;
+        settings.file = "scankeys.ini";
+        settings.speech = true;
+        settings.voice = c.voice;
+        EXPECT_EQ(tool::ReportText(settings, {}), "scankeys.ini: read as written\nscankeys.ini: Speech=1: " + c.line + "\n");
+        EXPECT_EQ(tool::ExitStatus(settings, {}), c.status) << c.line;
+        EXPECT_NE(tool::ReportJson(settings, {}).find(std::string("\"voice_made\":") +
+                                                      (c.status == 0 ? "true" : "false")),
+                  std::string::npos);
+    }
+}
+
+TEST_F(CommandLineTest, SimulateSaysWhatIsSpoken) {
+    App("Speech=1\r\n");
+    dir.Write("k.ini", dir.Read("k.ini") + Utf8ToCp932("[speech]\r\nlabel1=エー\r\ngroup3=さん\r\n"));
+    EXPECT_EQ(Run({"simulate", "--app-dir", "DIR", "--switch", "010101"}), 0);
+    EXPECT_EQ(Lines(Out()), (std::vector<std::string>{
+                                "  ScanGroups [1,2] \"speak A B\"", "  ScanItems [1] \"speak エー\"",
+                                "  ScanItems [2] \"speak B\"", "  ItemSelected [2] \"speak B\"", "  ItemSelected [2] ",
+                                "  ItemSelected [2] \"keydown 0x42\",\"keyup 0x42\""}));
+    App("Speech=1\r\nWait=1\r\n");
+    EXPECT_EQ(Run({"simulate", "--app-dir", "DIR", "--switch", "0010"}), 0);
+    EXPECT_EQ(Lines(Out()), (std::vector<std::string>{"  ScanGroups [1,2] \"speak A B\"", "  ScanGroups [3] \"speak g3\"",
+                                                      "  ScanItems [3] \"speak g3\"", "  ScanItems [3] \"speak g3\""}));
 }
 
 TEST_F(CommandLineTest, SimulateTwoSwitches) {

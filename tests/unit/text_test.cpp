@@ -43,14 +43,7 @@ TEST(Text, InvalidBytesNeverFail) {
 }
 
 TEST(Text, ExactConversionGivesNothingForWhatCp932CannotHold) {
-    for (const auto& c : testing::kExactConversionCases) {
-        const auto converted = Utf8ToCp932Exact(c.utf8);
-        if (c.cp932) {
-            EXPECT_EQ(converted, std::optional<std::string>(c.cp932)) << c.utf8;
-        } else {
-            EXPECT_EQ(converted, std::nullopt) << c.utf8;
-        }
-    }
+    testing::ExpectExactConversions();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "sheets/utabsheet.h"
 #include "ui/application.h"
+#include "voice_probe.h"
 #include "ui/headless/headless_backend.h"
 
 namespace scankeys::tool {
@@ -33,8 +34,10 @@ void Describe(const UTabSheet& sheet, SheetReport& report) {
         const int index = static_cast<int>(report.labels.size());
         indexOf[label] = index;
         report.labels.push_back({index, label->Caption(), label->Bounds(), label->GetFont().size, label->LabelKind,
-                                 label->KeyData, label->CommandCode, label->CommandLine, label->SheetFile});
+                                 label->KeyData, label->CommandCode, label->CommandLine, label->SheetFile,
+                                 label->TextToSay()});
     }
+    report.straySpeechKeys = sheet.StraySpeechKeys;
     for (const auto& [group, labels] : sheet.GroupMap) {
         std::vector<int> indexes;
         for (const ULabel* label : labels) indexes.push_back(indexOf.at(label));
@@ -87,7 +90,7 @@ std::vector<SheetReport> CheckSheets(const std::vector<std::string>& files, cons
 int ExitStatus(const std::vector<SheetReport>& reports) {
     bool refused = false;
     for (const auto& r : reports) {
-        if (r.status == "error") return 1;
+        if (r.status == "error" || !r.straySpeechKeys.empty()) return 1;
         refused = refused || r.status == "refused";
     }
     return refused ? 2 : 0;
@@ -107,6 +110,8 @@ std::string ReportText(const std::vector<SheetReport>& reports) {
             if (r.errorLabel) out += " (record label" + std::to_string(*r.errorLabel) + ")";
             out += "\n";
         }
+        for (const std::string& key : r.straySpeechKeys)
+            out += Utf8(r.file) + ": [speech] " + Utf8(key) + " names no label or group\n";
     }
     return out;
 }
@@ -145,9 +150,15 @@ Json SheetsJson(const std::vector<SheetReport>& reports) {
             label["command_code"] = l.commandCode;
             label["command_line"] = Utf8(l.commandLine);
             label["sheet_file"] = Utf8(l.sheetFile);
+            label["speech"] = Utf8(l.speech);
             labels.push_back(std::move(label));
         }
         sheet["labels"] = std::move(labels);
+        if (!r.straySpeechKeys.empty()) {
+            Json stray = Json::array();
+            for (const std::string& key : r.straySpeechKeys) stray.push_back(Utf8(key));
+            sheet["stray_speech_keys"] = std::move(stray);
+        }
         sheet["error"] = nullptr;
         if (r.error) {
             sheet["error"] = {{"message", Utf8(*r.error)}, {"label", nullptr}};
@@ -162,12 +173,28 @@ std::string Why(const SettingNote& note) {
     switch (note.why) {
         case SettingNote::kNotANumber: return "not a number";
         case SettingNote::kOutOfRange:
-            return "out of range " + std::to_string(note.min) + "-" + std::to_string(note.max);
+            return "out of range " + std::to_string(note.min) + (note.min < 0 ? " to " : "-") + std::to_string(note.max);
         case SettingNote::kSameAsFirstSwitch: return "the first switch has it already";
         case SettingNote::kNoSecondSwitch:
             return "step scanning needs a second switch (Switch2Button, Switch2Key or Switch2Mouse)";
     }
     return "";
+}
+
+// What the panel does about its voice, for a person.
+std::string VoiceText(const SettingsReport& settings) {
+    if (!settings.voice) return "whether a voice can be made is known only on Windows (scankeys-sheet.exe check)";
+    const SpeechStart& voice = *settings.voice;
+    if (voice.result == SpeechStart::kVoiceMade) return "the voice is " + Utf8(voice.voice);
+    std::string why;
+    switch (voice.result) {
+        case SpeechStart::kNoSpeechApi: why = "the speech API (SAPI 5) cannot be reached"; break;
+        case SpeechStart::kNoVoice: why = "no voice is installed"; break;
+        case SpeechStart::kVoiceMissing: why = "no installed voice has that SpeechVoice in its name"; break;
+        default: why = "the voice would not speak"; break;
+    }
+    if (!voice.detail.empty()) why += " (" + Utf8(voice.detail) + ")";
+    return "no voice: " + why + "; the panel scans silently";
 }
 
 }  // namespace
@@ -180,15 +207,20 @@ SettingsReport CheckSettings(const std::string& appDir) {
     ui::Application app(backend, "scankeys");
     TForm1 form(nullptr, services, appDir + "scankeys.exe", TForm1::Creation::kLayoutOnly);
     form.ReadSettings();
-    SettingsReport report{form.SettingsPath, form.SettingNotes, {}};
+    SettingsReport report;
+    report.file = form.SettingsPath;
+    report.notes = form.SettingNotes;
     const IniDocument settings = IniDocument::Load(form.SettingsPath);
     for (std::int32_t i = 0; i < form.SheetCount; ++i) report.startupSheets.push_back(form.StartupSheetPath(settings, i));
+    report.speech = form.Speech;
+    if (form.Speech) report.voice = ProbeVoice(form.SpeechRate, form.SpeechVolume, form.SpeechVoice);
     return report;
 }
 
 int ExitStatus(const SettingsReport& settings, const std::vector<SheetReport>& reports) {
     const int sheets = ExitStatus(reports);
-    return settings.notes.empty() || sheets == 1 ? sheets : 1;
+    const bool noVoice = settings.voice && settings.voice->result != SpeechStart::kVoiceMade;
+    return (settings.notes.empty() && !noVoice) || sheets == 1 ? sheets : 1;
 }
 
 std::string ReportText(const SettingsReport& settings, const std::vector<SheetReport>& reports) {
@@ -198,6 +230,7 @@ std::string ReportText(const SettingsReport& settings, const std::vector<SheetRe
                std::to_string(note.readAs) + ": " + Why(note) + "\n";
     }
     if (settings.notes.empty()) out += Utf8(settings.file) + ": read as written\n";
+    if (settings.speech) out += Utf8(settings.file) + ": Speech=1: " + VoiceText(settings) + "\n";
     return out + ReportText(reports);
 }
 
@@ -207,6 +240,13 @@ std::string ReportJson(const SettingsReport& settings, const std::vector<SheetRe
         notes.push_back({{"key", note.key}, {"value", Utf8(note.value)}, {"read_as", note.readAs}, {"why", Why(note)}});
     Json report;
     report["settings"] = {{"file", Utf8(settings.file)}, {"notes", std::move(notes)}};
+    if (settings.speech) {
+        Json voice;
+        voice["voice_made"] = nullptr;
+        if (settings.voice) voice["voice_made"] = settings.voice->result == SpeechStart::kVoiceMade;
+        voice["text"] = VoiceText(settings);
+        report["settings"]["speech"] = std::move(voice);
+    }
     report["sheets"] = SheetsJson(reports);
     return JsonLine(report);
 }

@@ -21,6 +21,7 @@ struct LabelReport {
     std::vector<std::uint8_t> keyData;
     std::int32_t commandCode = 0;
     std::string commandLine, sheetFile;
+    std::string speech;  // what the panel says for it
 };
 
 struct SheetReport {
@@ -36,6 +37,7 @@ struct SheetReport {
     std::optional<std::string> error;  // as the error display shows it
     std::optional<int> errorLabel;     // the record that caused it
     std::optional<bool> repeatFire;    // the sheet's own RepeatFire, when it sets one
+    std::vector<std::string> straySpeechKeys;  // keys of section "speech" that name no label or group
 };
 
 // The settings file of an application folder as the program reads it.
@@ -43,12 +45,17 @@ struct SettingsReport {
     std::string file;                     // Shift_JIS
     std::vector<SettingNote> notes;       // what was read otherwise than written
     std::vector<std::string> startupSheets;  // the label data files of section "Sheet"
+    bool speech = false;                  // Speech=1
+    // With Speech=1, what the speech API made of the voice asked for; none
+    // where that cannot be told (anywhere but on Windows).
+    std::optional<SpeechStart> voice;
 };
 
 // Files are Shift_JIS paths; appDir ends with its separator.
 std::vector<SheetReport> CheckSheets(const std::vector<std::string>& files, const std::string& appDir);
 
-// 0 when every file loaded, 1 when one had an error, 2 when one was refused.
+// 0 when every file loaded, 1 when one had an error or a key of section
+// "speech" that names nothing, 2 when one was refused.
 int ExitStatus(const std::vector<SheetReport>& reports);
 
 std::string ReportText(const std::vector<SheetReport>& reports);
@@ -56,7 +63,8 @@ std::string ReportJson(const std::vector<SheetReport>& reports);
 
 // appDir is Shift_JIS and ends with its separator.
 SettingsReport CheckSettings(const std::string& appDir);
-// A setting read otherwise than written counts as an error (1).
+// A setting read otherwise than written, a voice that cannot be made and a
+// key of section "speech" that names nothing count as errors (1).
 int ExitStatus(const SettingsReport& settings, const std::vector<SheetReport>& reports);
 // The settings' notes, then the sheets; as JSON an object of the two.
 std::string ReportText(const SettingsReport& settings, const std::vector<SheetReport>& reports);

@@ -31,6 +31,7 @@ std::string EventText(const std::string& action) {
     auto startsWith = [&](const char* prefix) { return action.rfind(prefix, 0) == 0; };
     if (startsWith("createprocess ")) return "launch " + Cp932ToUtf8(action.substr(14));
     if (startsWith("shellopen ")) return "shell open " + Cp932ToUtf8(action.substr(10));
+    if (startsWith("speak ")) return "speak " + Cp932ToUtf8(action.substr(6));
     if (startsWith("sendmessage ")) {
         const std::string window = action.substr(12, 10);
         if (action.find(" 0xF060 ") != std::string::npos) return "foreground close " + window;

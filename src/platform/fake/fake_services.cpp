@@ -198,6 +198,15 @@ bool FakeServices::SwitchKeyHookWorks() {
     return !watched.empty() && !switchKeyHookDead;
 }
 
+SpeechStart FakeServices::StartSpeech(std::int32_t rate, std::int32_t volume, const std::string& voiceName) {
+    Record("speech " + std::to_string(rate) + " " + std::to_string(volume) + " " + voiceName, true);
+    return speechStart;
+}
+
+void FakeServices::Speak(const std::string& text) {
+    Record("speak " + text, true);
+}
+
 bool FakeServices::PressSource(const SwitchSource& source, bool down, std::int64_t ageMs) {
     for (std::size_t i = 0; i < watched.size(); ++i) {
         if (watched[i] == source && onSwitchEvent_) {

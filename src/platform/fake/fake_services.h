@@ -80,6 +80,10 @@ public:
     bool WatchSwitches(const std::vector<SwitchSource>& sources,
                        std::function<void(const SwitchEvent&)> onEvent) override;
     bool SwitchKeyHookWorks() override;
+    // Recorded as "speech <rate> <volume> <voiceName>"; answers speechStart.
+    SpeechStart StartSpeech(std::int32_t rate, std::int32_t volume, const std::string& voiceName) override;
+    // Recorded as "speak <text>" (Shift_JIS), voice or none.
+    void Speak(const std::string& text) override;
 
     // A watched source as the user would press or release it, reported
     // ageMs after it moved; false when no hook takes it.
@@ -94,6 +98,8 @@ public:
     // The hooks there are have stopped taking their sources; watching again
     // makes new ones.
     bool switchKeyHookDead = false;
+    // What StartSpeech answers: a voice, unless a test refuses one.
+    SpeechStart speechStart{SpeechStart::kVoiceMade, "fake voice", ""};
 
 private:
     void Record(std::string text, bool isAction);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/win32/hook_thread.h"
+#include "platform/win32/sapi_voice.h"
 #include "platform/win32/wide_paths.h"
 #include "platform/win32/wide_text.h"
 
@@ -171,5 +172,14 @@ bool Win32Services::WatchSwitches(const std::vector<SwitchSource>& sources,
 }
 
 bool Win32Services::SwitchKeyHookWorks() { return hooks_ && hooks_->Working(); }
+
+SpeechStart Win32Services::StartSpeech(std::int32_t rate, std::int32_t volume, const std::string& voiceName) {
+    if (!voice_) voice_ = std::make_unique<SapiVoice>();
+    return voice_->Start(rate, volume, Cp932ToWide(voiceName));
+}
+
+void Win32Services::Speak(const std::string& text) {
+    if (voice_ && voice_->Made()) voice_->Speak(Cp932ToWide(text));
+}
 
 }  // namespace scankeys

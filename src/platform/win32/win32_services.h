@@ -12,6 +12,7 @@
 namespace scankeys {
 
 class HookThread;
+class SapiVoice;
 
 class Win32Services final : public Services {
 public:
@@ -38,6 +39,8 @@ public:
     bool WatchSwitches(const std::vector<SwitchSource>& sources,
                        std::function<void(const SwitchEvent&)> onEvent) override;
     bool SwitchKeyHookWorks() override;
+    SpeechStart StartSpeech(std::int32_t rate, std::int32_t volume, const std::string& voiceName) override;
+    void Speak(const std::string& text) override;
 
     Win32Services();
     ~Win32Services() override;
@@ -47,6 +50,7 @@ public:
 private:
     std::unique_ptr<HookThread> hooks_;  // made on the first watch
     std::function<void(const SwitchEvent&)> onSwitchEvent_;
+    std::unique_ptr<SapiVoice> voice_;  // made by StartSpeech
 };
 
 // Owns one kernel handle and closes it when it goes. Both 0 and the all-ones

@@ -1,0 +1,31 @@
+// Spoken scanning: the panel says what the highlight moves to, for users who
+// cannot keep their eyes on it. Speaking never waits: each text cuts off the
+// one before it.
+#include "app/main_window.h"
+#include "base/messages.h"
+#include "labels/ulabel.h"
+#include "scan/scan_cursor.h"
+#include "sheets/utabsheet.h"
+
+namespace scankeys {
+
+void TForm1::StartSpeech() {
+    voiceMade_ = false;
+    if (!Speech) return;
+    SpeechState = services.StartSpeech(SpeechRate, SpeechVolume, SpeechVoice);
+    voiceMade_ = SpeechState.result == SpeechStart::kVoiceMade;
+    // Said once and for as long as it lasts, in the caption: a message box
+    // would stop the scanning until someone closed it.
+    if (!voiceMade_) SetCaption(Caption() + SJIS_TEXT(" (音声なし)"));
+}
+
+void TForm1::SayGroup(UTabSheet& sheet) {
+    if (voiceMade_ && PlaceCursorOnGroup(sheet)) services.Speak(sheet.GroupTextToSay(sheet.CurrentGroup));
+}
+
+void TForm1::SayItem(UTabSheet& sheet) {
+    if (!voiceMade_) return;
+    if (const ULabel* label = ItemUnderCursor(sheet)) services.Speak(label->TextToSay());
+}
+
+}  // namespace scankeys
