@@ -9,6 +9,7 @@
 
 #include "app/main_window.h"
 #include "quiet_services.h"
+#include "tick_sheet.h"
 #include "ui/application.h"
 #include "ui/headless/headless_backend.h"
 
@@ -19,11 +20,7 @@ namespace {
 std::filesystem::path WriteFolder(const std::string& global) {
     const auto dir = std::filesystem::temp_directory_path() / "scankeys-bench-tick";
     std::filesystem::create_directories(dir);
-    std::ofstream sheet(dir / "s.ini", std::ios::binary);
-    sheet << "[def]\r\nID=s\r\nlabel_num=100\r\n[labels]\r\n";
-    for (int i = 0; i < 100; ++i)
-        sheet << "label" << i << "=k" << i << "," << i / 10 << "," << i % 10 * 40 << "," << i / 10 * 20
-              << ",38,18,0,1,65\r\n";
+    WriteTickSheet(dir / "s.ini");
     std::ofstream(dir / "scankeys.ini", std::ios::binary) << "[global]\r\n" << global << "[Sheet]\r\nDefFile0=s.ini\r\n";
     return dir;
 }

@@ -21,6 +21,7 @@
 #include "platform/win32/com_apartment.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_services.h"
+#include "tick_sheet.h"
 #include "ui/application.h"
 #include "ui/win32/win32_backend.h"
 
@@ -117,13 +118,7 @@ void Voice(int calls) {
 void Ticks(int ticks) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "scankeys-speech-bench";
     std::filesystem::create_directories(dir);
-    {
-        std::ofstream sheet(dir / "s.ini", std::ios::binary);
-        sheet << "[def]\r\nID=s\r\nlabel_num=100\r\n[labels]\r\n";
-        for (int i = 0; i < 100; ++i)
-            sheet << "label" << i << "=k" << i << "," << i / 10 << "," << i % 10 * 40 << "," << i / 10 * 20
-                  << ",38,18,0,1,65\r\n";
-    }
+    bench::WriteTickSheet(dir / "s.ini");
     Win32Services services;
     ui::Win32Backend backend;
     if (!backend.Init()) {

@@ -6,7 +6,7 @@
 #   start_keylog [--realtime]             the focused window keys are typed into
 #                                         (--realtime: its times on the wall clock, in µs)
 #   start_panel                           scankeys.exe, once its window shows
-#   tap | wait_until | has_line | ...     see below
+#   tap | press KEY | wait_until | ...    see below
 # Everything started is ended and the work folder removed at exit.
 # Needs DISPLAY and WINEPREFIX: run the caller inside scripts/wine-session.sh.
 
@@ -57,6 +57,15 @@ tap() {
   xdotool keydown space
   sleep 0.05
   xdotool keyup space
+}
+
+# A key ($1, an xdotool name) pressed and released on the X display, then
+# time for the panel to act on it.
+press() {
+  xdotool keydown "$1"
+  sleep 0.05
+  xdotool keyup "$1"
+  sleep 0.3
 }
 
 # Taps with $1 until the progress bar shows a chosen label (the second

@@ -58,13 +58,6 @@ fi
 expected_status=$((1 - made))
 [ "$check_status" = "$expected_status" ] || fail "check ended with $check_status, not $expected_status"
 
-press() {
-  xdotool keydown "$1"
-  sleep 0.05
-  xdotool keyup "$1"
-  sleep 0.3
-}
-
 start_keylog
 start_panel
 wait_until 5 has_line ' caption ' || fail "keylog saw no caption"

@@ -24,13 +24,6 @@ write_file "$app/ab.ini" '[def]' 'ID=ab' 'label_num=3' '[labels]' 'label0=1,1,0,
   'label1=A,2,0,40,60,40,9,1,0x41' 'label2=B,2,60,40,60,40,9,1,0x42'
 started=$SECONDS
 
-press() {
-  xdotool keydown "$1"
-  sleep 0.05
-  xdotool keyup "$1"
-  sleep 0.3
-}
-
 start_keylog
 start_panel
 press space
