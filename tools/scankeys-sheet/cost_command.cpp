@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <ostream>
-#include <sstream>
+#include <streambuf>
+#include <string_view>
 
 #include "base/files.h"
 #include "base/text.h"
@@ -97,20 +99,58 @@ void WriteJson(const TypingCost& cost, const Figures& f, bool withPattern, std::
 
 }  // namespace
 
+namespace {
+
+// Hands every line written to it to a function as it comes, so that a replay
+// of a long text never holds the simulation's whole report.
+class LineSink : public std::streambuf {
+public:
+    explicit LineSink(std::function<void(std::string_view)> take) : take_(std::move(take)) {}
+
+protected:
+    int_type overflow(int_type c) override {
+        if (c == traits_type::eof()) return traits_type::not_eof(c);
+        const char one = traits_type::to_char_type(c);
+        xsputn(&one, 1);
+        return c;
+    }
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        std::string_view rest(text, static_cast<std::size_t>(count));
+        for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1)) {
+            if (line_.empty()) {
+                take_(rest.substr(0, end));
+            } else {
+                line_.append(rest.substr(0, end));
+                take_(line_);
+                line_.clear();
+            }
+        }
+        line_.append(rest);
+        return count;
+    }
+
+private:
+    std::function<void(std::string_view)> take_;
+    std::string line_;
+};
+
+}  // namespace
+
 std::optional<std::u32string> ReplayTyping(const std::string& appDir, const std::string& pattern) {
-    std::ostringstream report;
-    Simulate(appDir, pattern, report);
     TypedText typed;
-    std::istringstream lines(report.str());
-    for (std::string line; std::getline(lines, line);) {
-        // Every key event of the tick, in order: "keydown 0x41", "keyup 0x41".
+    // Every key event of a tick, in order: "keydown 0x41", "keyup 0x41". A
+    // tick without events, as most are, needs no parsing.
+    LineSink sink([&typed](std::string_view line) {
+        if (line.ends_with("\"events\":[]}")) return;
         const Json tick = Json::parse(line);
         for (const Json& event : tick.at("events")) {
             const std::string text = event.get<std::string>();
             const bool down = text.rfind("keydown 0x", 0) == 0, up = text.rfind("keyup 0x", 0) == 0;
             if (down || up) typed.Key(static_cast<std::uint8_t>(std::stoul(text.substr(text.find("0x") + 2, 2), nullptr, 16)), down);
         }
-    }
+    });
+    std::ostream report(&sink);
+    Simulate(appDir, pattern, report);
     return typed.Text();
 }
 
