@@ -6,7 +6,7 @@
 #   start_keylog [--realtime]             the focused window keys are typed into
 #                                         (--realtime: its times on the wall clock, in µs)
 #   start_panel                           scankeys.exe, once its window shows
-#   tap | press KEY | wait_until | ...    see below
+#   tap | press KEY | step_to_b_and_fire | wait_until | ...   see below
 # Everything started is ended and the work folder removed at exit.
 # Needs DISPLAY and WINEPREFIX: run the caller inside scripts/wine-session.sh.
 
@@ -66,6 +66,19 @@ press() {
   sleep 0.05
   xdotool keyup "$1"
   sleep 0.3
+}
+
+# Step scanning (ScanMethod=1) with Space and Return acted on at once, on a
+# sheet of group 1 ("1") and group 2 ("A", "B"): Space steps to group 2,
+# Return enters it, Space steps to B, Return chooses B and Return fires it.
+step_to_b_and_fire() {
+  press space
+  press Return
+  press space
+  press Return
+  wait_until 5 has_line ' progress 100$' || fail "B was not chosen"
+  press Return
+  wait_until 5 has_line ' up 0x42$' || fail "B did not fire"
 }
 
 # Taps with $1 until the progress bar shows a chosen label (the second

@@ -67,13 +67,7 @@ if [ "$made" = 1 ]; then
 else
   [ "$caption" = "scankeys ver.1.0 (音声なし)" ] || fail "no voice, yet the caption is: $caption"
 fi
-press space
-press Return
-press space
-press Return
-wait_until 5 has_line ' progress 100$' || fail "B was not chosen"
-press Return
-wait_until 5 has_line ' up 0x42$' || fail "B did not fire"
+step_to_b_and_fire
 # A box shown at the start or on the first moves would be there by now.
 sleep 1
 

@@ -26,13 +26,7 @@ started=$SECONDS
 
 start_keylog
 start_panel
-press space
-press Return
-press space
-press Return
-wait_until 5 has_line ' progress 100$' || fail "B was not chosen"
-press Return
-wait_until 5 has_line ' up 0x42$' || fail "B did not fire"
+step_to_b_and_fire
 sleep 0.3
 
 keys=$(key_events)

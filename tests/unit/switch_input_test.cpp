@@ -2,6 +2,9 @@
 
 #include <random>
 #include <sstream>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "program_fixture.h"
 #include "scan/switch_latch.h"
@@ -11,6 +14,21 @@ namespace scankeys {
 namespace {
 
 using Names = std::vector<std::string>;
+
+// Steps of a switch: 'd' down or 'u' up at a time, or 't' a tick taken then;
+// gives what each tick saw (held, pressed).
+std::vector<std::pair<bool, bool>> TicksSeen(SwitchLatch& latch, const std::vector<std::tuple<char, int>>& steps) {
+    std::vector<std::pair<bool, bool>> ticks;
+    for (const auto& [kind, time] : steps) {
+        if (kind == 't') {
+            const auto r = latch.TakeForTick(time);
+            ticks.emplace_back(r.down, r.press);
+        } else {
+            latch.Set(kind == 'd', time);
+        }
+    }
+    return ticks;
+}
 
 TEST(SwitchLatch, KeepsTapsBetweenTicks) {
     // Each step: set the switch at a time, or take a tick ("t") at a time.
@@ -39,16 +57,7 @@ TEST(SwitchLatch, KeepsTapsBetweenTicks) {
     for (const auto& c : cases) {
         SwitchLatch latch;
         latch.SetAcceptTime(c.acceptMs);
-        std::vector<std::pair<bool, bool>> ticks;
-        for (const auto& [kind, time] : c.steps) {
-            if (kind == 't') {
-                const auto r = latch.TakeForTick(time);
-                ticks.emplace_back(r.down, r.press);
-            } else {
-                latch.Set(kind == 'd', time);
-            }
-        }
-        EXPECT_EQ(ticks, c.ticks) << c.what;
+        EXPECT_EQ(TicksSeen(latch, c.steps), c.ticks) << c.what;
     }
 }
 
@@ -75,16 +84,7 @@ TEST(SwitchLatch, IgnoresAPressTooSoonAfterTheLastOne) {
         SwitchLatch latch;
         latch.SetAcceptTime(c.acceptMs);
         latch.SetIgnoreTime(300);
-        std::vector<std::pair<bool, bool>> ticks;
-        for (const auto& [kind, time] : c.steps) {
-            if (kind == 't') {
-                const auto r = latch.TakeForTick(time);
-                ticks.emplace_back(r.down, r.press);
-            } else {
-                latch.Set(kind == 'd', time);
-            }
-        }
-        EXPECT_EQ(ticks, c.ticks) << c.what;
+        EXPECT_EQ(TicksSeen(latch, c.steps), c.ticks) << c.what;
     }
 }
 
