@@ -9,13 +9,11 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "commands/command_table.h"
+#include "headless_program.h"
 #include "keyboard_jp109.h"
 #include "labels/ulabel.h"
-#include "platform/fake/fake_services.h"
 #include "scan_model.h"
 #include "sheets/utabsheet.h"
-#include "ui/application.h"
-#include "ui/headless/headless_backend.h"
 
 namespace scankeys::tool {
 namespace {
@@ -146,14 +144,11 @@ private:
 }  // namespace
 
 ScanModel BuildScanModel(const std::string& appDir) {
-    FakeServices services;
-    ui::HeadlessBackend backend;
-    ui::Application app(backend, "scankeys");
     // Started as the simulator starts it, whose switches the model's ways
-    // are replayed with: its second switch counts as there.
-    TForm1 form(nullptr, services, appDir + "scankeys.exe", TForm1::Creation::kLayoutOnly);
-    form.SimulatedSecondSwitch = true;
-    form.RunFormCreate();
+    // are replayed with.
+    HeadlessProgram program(appDir);
+    program.Start();
+    TForm1& form = program.form;
     ScanModel model;
     if (form.PageControl1->PageCount() > static_cast<int>(kMaxModelPages))
         throw std::length_error("more sheets than the model follows");
