@@ -26,6 +26,17 @@ void ScanPages::Assign(std::span<const ScanPage> pages) {
     size_ = pages.size();
 }
 
+void ScanPages::Resize(std::size_t n) {
+    if (n <= kInline) {
+        if (size_ > kInline) std::copy(heap_.begin(), heap_.begin() + static_cast<std::ptrdiff_t>(n), inline_.begin());
+        heap_.clear();
+    } else {
+        if (size_ <= kInline) heap_.assign(inline_.begin(), inline_.begin() + static_cast<std::ptrdiff_t>(size_));
+        heap_.resize(n);
+    }
+    size_ = n;
+}
+
 void Scanner::SetPages(std::span<const std::int32_t> sheets, std::int32_t active) {
     active_ = active >= 0 && static_cast<std::size_t>(active) < sheets.size() ? active : -1;
     const bool same = sheets.size() == pages_.size() &&
@@ -262,18 +273,32 @@ bool Scanner::ItemWouldWrap(ScanOutput& out, ScanPage& page) {
     return ClampedItem(out, page) + 1 >= out.GroupSize(page.sheet, page.CurrentGroup);
 }
 
-void Scanner::AppendKey(std::string& key) const {
-    AppendKeyInts(key, {settings.Wait, settings.ScanMethod, settings.PressAtOnce, settings.FirstWait, settings.ScanLoops,
-                        settings.RepeatFire, ScanMode, DwellCount, RestCount, RoundCount, Holding, active_,
-                        static_cast<std::int32_t>(pages_.size())});
-    for (std::size_t p = 0; p < pages_.size(); ++p)
-        AppendKeyInts(key, {pages_[p].sheet, pages_[p].CurrentGroup, pages_[p].ItemIndex});
-    for (const SwitchInput& input : switches) input.AppendKey(key, lastLook_);
+void Scanner::PageFields(const ScanPages& pages, KeyWriter& io) {
+    io.Add(static_cast<std::int32_t>(pages.size()));
+    const ScanPage* page = pages.data();
+    for (std::size_t p = 0; p < pages.size(); ++p) ScanPage::KeyFields(page[p], io);
+}
+
+void Scanner::PageFields(ScanPages& pages, KeyReader& io) {
+    pages.Resize(static_cast<std::size_t>(std::max(0, io.Next())));
+    ScanPage* page = pages.data();
+    for (std::size_t p = 0; p < pages.size(); ++p) ScanPage::KeyFields(page[p], io);
+}
+
+void Scanner::AppendKey(KeyWriter& key) const {
+    key.SetNow(lastLook_);
+    KeyFields(*this, key);
+}
+
+void Scanner::RestoreKey(KeyReader& key) {
+    KeyFields(*this, key);
+    lastLook_ = key.Now();
 }
 
 std::string Scanner::Key() const {
     std::string key;
-    AppendKey(key);
+    KeyWriter writer(key);
+    AppendKey(writer);
     return key;
 }
 

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "scan/scan_key.h"
 #include "scan/switch_input.h"
 
 namespace scankeys {
@@ -42,6 +43,13 @@ struct ScanPage {
     std::int32_t CurrentGroup = 0;  // index of the group in scanning order
     std::int32_t ItemIndex = 0;     // within the group; taken as 0 when outside it
     bool operator==(const ScanPage&) const = default;
+
+    template <class Self, class Io>
+    static void KeyFields(Self& page, Io& io) {
+        io.Field(page.sheet);
+        io.Field(page.CurrentGroup);
+        io.Field(page.ItemIndex);
+    }
 };
 
 // What the scanner asks of whoever shows the sheets. Every page handed to
@@ -84,6 +92,8 @@ public:
     ScanPage& operator[](std::size_t i) { return data()[i]; }
     const ScanPage& operator[](std::size_t i) const { return data()[i]; }
     void Assign(std::span<const ScanPage> pages);
+    // n pages; those beyond the old size are new.
+    void Resize(std::size_t n);
 
 private:
     static constexpr std::size_t kInline = 6;
@@ -126,11 +136,35 @@ public:
 
     // Everything that decides what the scanner does from here: equal keys,
     // equal futures (times relative to the last look).
-    void AppendKey(std::string& key) const;
+    void AppendKey(KeyWriter& key) const;
     std::string Key() const;
     bool operator==(const Scanner& other) const { return Key() == other.Key(); }
+    // Makes this scanner the one whose key the reader holds, its last look
+    // at the reader's time.
+    void RestoreKey(KeyReader& key);
 
 private:
+    template <class Self, class Io>
+    static void KeyFields(Self& scanner, Io& io) {
+        auto& settings = scanner.settings;
+        io.Config(settings.Wait);
+        io.Config(settings.ScanMethod);
+        io.Config(settings.PressAtOnce);
+        io.Config(settings.FirstWait);
+        io.Config(settings.ScanLoops);
+        io.Config(settings.RepeatFire);
+        io.Field(scanner.ScanMode);
+        io.Field(scanner.DwellCount);
+        io.Field(scanner.RestCount);
+        io.Field(scanner.RoundCount);
+        io.Field(scanner.Holding);
+        io.Field(scanner.active_);
+        PageFields(scanner.pages_, io);
+        for (auto& input : scanner.switches) SwitchInput::KeyFields(input, io);
+    }
+    static void PageFields(const ScanPages& pages, KeyWriter& io);
+    static void PageFields(ScanPages& pages, KeyReader& io);
+
     // The active page when it has groups to scan, or null.
     ScanPage* Scanned(ScanOutput& out);
     void ActOnSwitches(ScanOutput& out, const SwitchEdges& edges, bool atTick);

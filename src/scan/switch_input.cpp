@@ -1,7 +1,5 @@
 #include "scan/switch_input.h"
 
-#include "scan/scan_key.h"
-
 namespace scankeys {
 
 void SwitchInput::Configure(bool latched, std::int32_t acceptMs, std::int32_t ignoreMs) {
@@ -48,17 +46,6 @@ SwitchReading SwitchInput::TakeNow(std::int64_t timeMs) {
     if (!latched_) return {Down(), false};
     latch_.Set(Down(), timeMs);
     return latch_.TakeForTick(timeMs);
-}
-
-void SwitchInput::AppendKey(std::string& key, std::int64_t nowMs) const {
-    // Latched, the last look's record decides nothing.
-    AppendKeyInts(key, {latched_, joystickButton_, joystickDown_, static_cast<std::int32_t>(sourcesDown_),
-                        latched_ ? -1 : PrevButton});
-    if (latched_) {
-        latch_.AppendKey(key, nowMs);
-    } else {
-        repeats_.AppendKey(key, nowMs);
-    }
 }
 
 }  // namespace scankeys

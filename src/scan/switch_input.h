@@ -8,7 +8,6 @@
 // needs.
 
 #include <cstdint>
-#include <string>
 
 #include "scan/switch_latch.h"
 
@@ -39,10 +38,20 @@ public:
     // Latched only: what happened since the last look, seen at timeMs.
     SwitchReading TakeNow(std::int64_t timeMs);
 
-    // Appends what decides its future, times taken relative to nowMs and
-    // cut where they stop mattering: two inputs with the same key answer
-    // the same events alike.
-    void AppendKey(std::string& key, std::int64_t nowMs) const;
+    // Its part of a scanner's key (scan/scan_key.h): what decides its future.
+    template <class Self, class Io>
+    static void KeyFields(Self& input, Io& io) {
+        io.Config(input.latched_);
+        io.Config(input.joystickButton_);
+        io.Field(input.joystickDown_);
+        io.Field(input.sourcesDown_);
+        io.Field(input.PrevButton);
+        if (input.latched_) {
+            SwitchLatch::KeyFields(input.latch_, io);
+        } else {
+            RepeatFilter::KeyFields(input.repeats_, io);
+        }
+    }
 
     // The switch as the last tick (or press acted on at once) recorded it: 0 or 1.
     std::int32_t PrevButton = 0;

@@ -1,7 +1,5 @@
 #include "scan/switch_latch.h"
 
-#include "scan/scan_key.h"
-
 namespace scankeys {
 
 bool RepeatFilter::Accept(std::int64_t timeMs) {
@@ -9,12 +7,6 @@ bool RepeatFilter::Accept(std::int64_t timeMs) {
     acceptedBefore = true;
     lastAccepted = timeMs;
     return true;
-}
-
-void RepeatFilter::AppendKey(std::string& key, std::int64_t nowMs) const {
-    // Without a rule, or before any press, nothing here decides anything.
-    const bool matters = ignoreMs > 0 && acceptedBefore;
-    AppendKeyInts(key, {ignoreMs, matters ? KeyAge(nowMs, lastAccepted, ignoreMs) : -1});
 }
 
 void SwitchLatch::Count(std::int64_t timeMs) {
@@ -48,12 +40,6 @@ SwitchReading SwitchLatch::TakeForTick(std::int64_t timeMs) {
     const SwitchReading reading{(down_ && counted_) || pending_, pending_};
     pending_ = false;
     return reading;
-}
-
-void SwitchLatch::AppendKey(std::string& key, std::int64_t nowMs) const {
-    const bool counting = down_ && !counted_;  // only then does the moment it went down matter
-    AppendKeyInts(key, {acceptMs_, down_, counted_, pending_, counting ? KeyAge(nowMs, downSince_, acceptMs_) : -1});
-    repeats_.AppendKey(key, nowMs);
 }
 
 }  // namespace scankeys

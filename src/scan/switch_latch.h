@@ -8,7 +8,6 @@
 // counted one is ignored (it stays down, but is no press).
 
 #include <cstdint>
-#include <string>
 
 namespace scankeys {
 
@@ -28,7 +27,14 @@ struct RepeatFilter {
     void SetIgnoreTime(std::int32_t ms) { ignoreMs = ms < 0 ? 0 : ms; }
     // Whether a press at timeMs counts; one that does is remembered.
     bool Accept(std::int64_t timeMs);
-    void AppendKey(std::string& key, std::int64_t nowMs) const;
+
+    // Its part of a scanner's key (scan/scan_key.h).
+    template <class Self, class Io>
+    static void KeyFields(Self& filter, Io& io) {
+        io.Config(filter.ignoreMs);
+        // Without a rule, nothing here decides anything.
+        io.Since(filter.acceptedBefore, filter.lastAccepted, filter.ignoreMs, filter.ignoreMs > 0);
+    }
 };
 
 class SwitchLatch {
@@ -39,8 +45,16 @@ public:
     void Set(bool down, std::int64_t timeMs);
     // What the tick at timeMs sees; the press is handed over once.
     SwitchReading TakeForTick(std::int64_t timeMs);
-    // See SwitchInput::AppendKey.
-    void AppendKey(std::string& key, std::int64_t nowMs) const;
+    template <class Self, class Io>
+    static void KeyFields(Self& latch, Io& io) {
+        io.Config(latch.acceptMs_);
+        io.Field(latch.down_);
+        io.Field(latch.counted_);
+        io.Field(latch.pending_);
+        bool counting = latch.down_ && !latch.counted_;  // only then does the moment it went down matter
+        io.Since(counting, latch.downSince_, latch.acceptMs_, true);
+        RepeatFilter::KeyFields(latch.repeats_, io);
+    }
 
 private:
     void Count(std::int64_t timeMs);

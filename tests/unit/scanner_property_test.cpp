@@ -123,6 +123,8 @@ TEST_F(ScannerPropertyTest, ThePanelAndTheScannerAloneAgreeTickByTick) {
     }
 }
 
+// Both a copy and a scanner made again from the key (as the typing-cost
+// search keeps its states) must go on exactly as the original.
 TEST_F(ScannerPropertyTest, ACopyContinuesExactlyAsTheOriginal) {
     for (unsigned seed = 1; seed <= 200; ++seed) {
         std::mt19937 random(seed);
@@ -136,23 +138,33 @@ TEST_F(ScannerPropertyTest, ACopyContinuesExactlyAsTheOriginal) {
         std::vector<int> inputs;
         for (int t = 0; t < 60; ++t) inputs.push_back(static_cast<int>(random() % tool::InputCount(model)));
         const std::size_t copyAt = random() % inputs.size();
-        std::optional<tool::TypingState> copy;
-        std::u32string typedByOriginal, typedByCopy;
+        std::optional<tool::TypingState> copy, restored;
+        std::u32string typedByOriginal, typedByCopy, typedByRestored;
         for (std::size_t t = 0; t < inputs.size(); ++t) {
             if (t == copyAt) {
                 copy = original;
                 ASSERT_EQ(copy->Key(), original.Key());
+                EXPECT_EQ(ScannerHash{}(copy->scanner), ScannerHash{}(original.scanner));
+                restored = tool::StartState(model);
+                const std::string key = original.Key();
+                KeyReader reader(key, 12345);  // another moment: only ages are kept
+                restored->RestoreKey(reader);
+                ASSERT_EQ(restored->Key(), original.Key());
             }
-            int fired = -1, firedByCopy = -1;
+            int fired = -1, firedByCopy = -1, firedByRestored = -1;
             const bool followed = tool::Tick(model, original, inputs[t], typedByOriginal, fired);
             if (copy) {
                 ASSERT_EQ(tool::Tick(model, *copy, inputs[t], typedByCopy, firedByCopy), followed) << "seed " << seed;
+                ASSERT_EQ(tool::Tick(model, *restored, inputs[t], typedByRestored, firedByRestored), followed);
                 ASSERT_EQ(copy->Key(), original.Key()) << "seed " << seed << ", tick " << t;
+                ASSERT_EQ(restored->Key(), original.Key()) << "seed " << seed << ", tick " << t;
                 ASSERT_EQ(firedByCopy, fired);
+                ASSERT_EQ(firedByRestored, fired);
             }
             if (!followed) break;
         }
         EXPECT_TRUE(typedByOriginal.ends_with(typedByCopy)) << "seed " << seed;
+        EXPECT_EQ(typedByRestored, typedByCopy) << "seed " << seed;
     }
 }
 

@@ -1,6 +1,5 @@
 #include "scan_model.h"
 
-#include "scan/scan_key.h"
 
 namespace scankeys::tool {
 namespace {
@@ -101,14 +100,20 @@ private:
 
 }  // namespace
 
-void TypingState::AppendKey(std::string& key) const {
+void TypingState::AppendKey(KeyWriter& key) const {
     scanner.AppendKey(key);
-    AppendKeyInts(key, {locks});
+    key.Add(locks);
+}
+
+void TypingState::RestoreKey(KeyReader& key) {
+    scanner.RestoreKey(key);
+    key.Field(locks);
 }
 
 std::string TypingState::Key() const {
     std::string key;
-    AppendKey(key);
+    KeyWriter writer(key);
+    AppendKey(writer);
     return key;
 }
 
@@ -138,10 +143,12 @@ bool Tick(const ScanModel& model, TypingState& state, int input, std::u32string&
     fired = -1;
     ModelOutput out(model, state, typed, fired);
     Scanner& scanner = state.scanner;
-    // The switches change as the interval after the last tick begins.
+    // The switches change as the interval after the last tick begins; only
+    // a latched switch sees them before the tick does.
     const std::int64_t begins = scanner.LastLook();
     const auto buttons = static_cast<std::uint32_t>(input);
-    for (SwitchInput& sw : scanner.switches) sw.SetJoystick(buttons, begins);
+    if (model.latched)
+        for (SwitchInput& sw : scanner.switches) sw.SetJoystick(buttons, begins);
     std::int64_t tick = begins + model.timerMs;
     if (model.pressAtOnce) {
         // Acted on once the press counts; the interval then starts again.

@@ -76,8 +76,9 @@ struct TypingState {
     Scanner scanner;
     std::int32_t locks = 0;
     // Equal keys, equal futures: see Scanner::AppendKey.
-    void AppendKey(std::string& key) const;
+    void AppendKey(KeyWriter& key) const;
     std::string Key() const;
+    void RestoreKey(KeyReader& key);
 };
 
 TypingState StartState(const ScanModel& model);

@@ -4,6 +4,7 @@
 #include <bit>
 #include <limits>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 
 namespace scankeys::tool {
@@ -26,6 +27,131 @@ struct Source {
     std::int64_t cost;  // relative: the cheapest source has 0
 };
 
+// The states a text passes through, each numbered once, with what a tick of
+// each input does to it: a text goes through the same states again and
+// again, so each tick is worked out once. Every state here has the same
+// settings: the keys leave them out, and a state is made again from its key
+// on a state with those settings.
+class StateGraph {
+public:
+    struct Step {
+        std::int32_t next = -1;     // the state after the tick; -1: the model does not follow it
+        std::uint32_t typed = 0;    // what it typed, in Typed(); 0: nothing
+        int fired = -1;             // the label it fired last
+    };
+
+    explicit StateGraph(const ScanModel& model)
+        : model_(model), inputs_(static_cast<std::size_t>(InputCount(model))), scratch_(StartState(model)) {
+        Clear();
+    }
+
+    std::size_t size() const { return keyAt_.size(); }
+    std::size_t Inputs() const { return inputs_; }
+
+    void Clear() {
+        keys_.clear();
+        keyAt_.clear();
+        hashes_.clear();
+        steps_.clear();
+        stepped_.clear();
+        slots_.assign(1024, 0);
+        texts_.assign(1, std::u32string());
+        textIds_.clear();
+    }
+
+    std::uint32_t Intern(const TypingState& state) {
+        key_.clear();
+        {
+            KeyWriter writer(key_, false);
+            state.AppendKey(writer);
+        }
+        return Intern(key_);
+    }
+
+    TypingState State(std::uint32_t id) {
+        TypingState state = scratch_;
+        KeyReader reader(KeyOf(id), 0, false);
+        state.RestoreKey(reader);
+        return state;
+    }
+
+    // Its ticks, one for each input, worked out on the first ask.
+    void StepsOf(std::uint32_t id, Step* out) {
+        if (!stepped_[id]) {
+            const TypingState from = State(id);
+            std::u32string typed;
+            for (std::size_t input = 0; input < inputs_; ++input) {
+                TypingState next = from;
+                typed.clear();
+                Step step;
+                if (Tick(model_, next, static_cast<int>(input), typed, step.fired)) {
+                    step.next = static_cast<std::int32_t>(Intern(next));
+                    step.typed = TextId(typed);
+                }
+                steps_[id * inputs_ + input] = step;
+            }
+            stepped_[id] = true;
+        }
+        std::copy_n(steps_.begin() + static_cast<std::ptrdiff_t>(id * inputs_), inputs_, out);
+    }
+
+    const std::u32string& Typed(std::uint32_t text) const { return texts_[text]; }
+
+private:
+    std::string_view KeyOf(std::uint32_t id) const {
+        const std::size_t at = keyAt_[id], end = id + 1 < keyAt_.size() ? keyAt_[id + 1] : keys_.size();
+        return std::string_view(keys_).substr(at, end - at);
+    }
+
+    std::uint32_t Intern(std::string_view key) {
+        const std::size_t h = std::hash<std::string_view>{}(key);
+        std::size_t mask = slots_.size() - 1;
+        std::size_t slot = h & mask;
+        for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
+            const std::uint32_t candidate = slots_[slot] - 1;
+            if (hashes_[candidate] == h && KeyOf(candidate) == key) return candidate;
+        }
+        const auto id = static_cast<std::uint32_t>(keyAt_.size());
+        keyAt_.push_back(keys_.size());
+        keys_ += key;
+        hashes_.push_back(h);
+        steps_.resize(steps_.size() + inputs_);
+        stepped_.push_back(false);
+        slots_[slot] = id + 1;
+        // Open addressing: the table is at least twice the states.
+        if (size() * 2 > slots_.size()) {
+            slots_.assign(slots_.size() * 2, 0);
+            mask = slots_.size() - 1;
+            for (std::uint32_t n = 0; n < size(); ++n) {
+                std::size_t at = hashes_[n] & mask;
+                while (slots_[at] != 0) at = (at + 1) & mask;
+                slots_[at] = n + 1;
+            }
+        }
+        return id;
+    }
+
+    std::uint32_t TextId(const std::u32string& typed) {
+        if (typed.empty()) return 0;
+        const auto [it, added] = textIds_.try_emplace(typed, static_cast<std::uint32_t>(texts_.size()));
+        if (added) texts_.push_back(typed);
+        return it->second;
+    }
+
+    const ScanModel& model_;
+    const std::size_t inputs_;
+    const TypingState scratch_;  // the settings every state here has
+    std::string key_;
+    std::string keys_;                 // every state's key, one after the other
+    std::vector<std::size_t> keyAt_;   // where each begins
+    std::vector<std::size_t> hashes_;  // of each key
+    std::vector<std::uint32_t> slots_;  // state number + 1
+    std::vector<Step> steps_;          // Inputs() a state
+    std::vector<bool> stepped_;
+    std::vector<std::u32string> texts_;  // what ticks typed, by number
+    std::map<std::u32string, std::uint32_t> textIds_;
+};
+
 // From the sources (the states in which the previous characters may have
 // left the scanner), every way to the firing of a label that types what the
 // text has next, ticking and firing what types nothing meanwhile. Keeps its
@@ -33,31 +159,36 @@ struct Source {
 class Searcher {
 public:
     Searcher(const ScanModel& model, const std::u32string& text, int margin)
-        : model_(model), text_(text), margin_(margin) {}
+        : graph_(model), text_(text), margin_(margin) {}
 
     std::vector<Terminal> Search(const std::vector<Source>& sources, std::size_t position) {
-        Reset();
-        for (std::size_t s = 0; s < sources.size(); ++s) Reach(sources[s].state, sources[s].cost, -1, 0, s);
+        // The graph's memory is bounded: it starts again between searches.
+        if (graph_.size() > kMaxStates) graph_.Clear();
+        ++generation_;
+        for (auto& bucket : buckets_) bucket.clear();
+        buckets_.clear();
+        for (std::size_t s = 0; s < sources.size(); ++s) Reach(graph_.Intern(sources[s].state), sources[s].cost, -1, 0, s);
         std::vector<Terminal> terminals;
         std::int64_t best = kUnreached;
-        std::u32string typed;
+        StateGraph::Step steps[4];
         for (std::size_t cost = 0; cost < buckets_.size(); ++cost) {
             if (best != kUnreached && static_cast<std::int64_t>(cost) > best + margin_) break;
             for (std::size_t k = 0; k < buckets_[cost].size(); ++k) {
-                const int n = buckets_[cost][k];
-                if (nodes_[static_cast<std::size_t>(n)].cost != static_cast<std::int64_t>(cost)) continue;  // reached cheaper since
-                for (int input = 0; input < InputCount(model_); ++input) {
-                    TypingState next = nodes_[static_cast<std::size_t>(n)].state;
-                    typed.clear();
-                    int fired = -1;
-                    if (!Tick(model_, next, input, typed, fired)) continue;
+                const std::uint32_t n = buckets_[cost][k];
+                if (visits_[n].cost != static_cast<std::int64_t>(cost)) continue;  // reached cheaper since
+                graph_.StepsOf(n, steps);
+                const std::size_t source = visits_[n].source;
+                for (std::size_t input = 0; input < graph_.Inputs(); ++input) {
+                    const StateGraph::Step& step = steps[input];
+                    if (step.next < 0) continue;
                     const auto nextCost = static_cast<std::int64_t>(cost) + 1;
-                    const std::size_t source = nodes_[static_cast<std::size_t>(n)].source;
                     const char shown = static_cast<char>('0' + input);
+                    const std::u32string& typed = graph_.Typed(step.typed);
                     if (typed.empty()) {
-                        Reach(next, nextCost, n, shown, source);
+                        Reach(static_cast<std::uint32_t>(step.next), nextCost, static_cast<std::int64_t>(n), shown, source);
                     } else if (text_.compare(position, typed.size(), typed) == 0) {
-                        terminals.push_back({typed.size(), fired, next, nextCost, source, Path(n, shown)});
+                        terminals.push_back({typed.size(), step.fired, graph_.State(static_cast<std::uint32_t>(step.next)),
+                                             nextCost, source, Path(n, shown)});
                         best = std::min(best, nextCost);
                     }
                 }
@@ -67,90 +198,40 @@ public:
     }
 
 private:
-    struct Node {
-        TypingState state;
-        std::string key;  // the state's
-        std::int64_t cost;
-        int parent;  // -1 for a source
-        char input;
-        std::size_t source;
+    // How this search reached a state.
+    struct Visit {
+        std::uint64_t generation = 0;  // the search that reached it; older: not reached
+        std::int64_t cost = 0;
+        std::int64_t parent = -1;  // -1 for a source
+        char input = 0;
+        std::size_t source = 0;
     };
 
-    void Reset() {
-        for (std::size_t n = 0; n < nodes_.size(); ++n) slots_[slotOf_[n]] = 0;
-        nodes_.clear();
-        hashes_.clear();
-        slotOf_.clear();
-        for (auto& bucket : buckets_) bucket.clear();
-        buckets_.clear();
-        if (slots_.empty()) slots_.assign(1024, 0);
-    }
-
-    // Open addressing: a slot holds a node's number + 1; the table is at
-    // least twice the nodes.
-    void Grow() {
-        slots_.assign(slots_.size() * 2, 0);
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t n = 0; n < nodes_.size(); ++n) {
-            std::size_t slot = hashes_[n] & mask;
-            while (slots_[slot] != 0) slot = (slot + 1) & mask;
-            slots_[slot] = static_cast<std::uint32_t>(n + 1);
-            slotOf_[n] = slot;
-        }
-    }
-
-    void Reach(const TypingState& state, std::int64_t cost, int parent, char input, std::size_t source) {
-        key_.clear();
-        state.AppendKey(key_);
-        const std::size_t h = std::hash<std::string>{}(key_);
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t slot = h & mask;
-        int n = -1;
-        for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
-            const std::uint32_t candidate = slots_[slot] - 1;
-            if (hashes_[candidate] == h && nodes_[candidate].key == key_) {
-                n = static_cast<int>(candidate);
-                break;
-            }
-        }
-        if (n < 0) {
-            n = static_cast<int>(nodes_.size());
-            nodes_.push_back({state, key_, cost, parent, input, source});
-            hashes_.push_back(h);
-            slotOf_.push_back(slot);
-            slots_[slot] = static_cast<std::uint32_t>(n + 1);
-            if (nodes_.size() * 2 > slots_.size()) Grow();
-        } else {
-            Node& node = nodes_[static_cast<std::size_t>(n)];
-            if (node.cost <= cost) return;
-            node.state = state;
-            node.cost = cost;
-            node.parent = parent;
-            node.input = input;
-            node.source = source;
-        }
+    void Reach(std::uint32_t n, std::int64_t cost, std::int64_t parent, char input, std::size_t source) {
+        if (visits_.size() <= n) visits_.resize(graph_.size());
+        Visit& visit = visits_[n];
+        if (visit.generation == generation_ && visit.cost <= cost) return;
+        visit = {generation_, cost, parent, input, source};
         if (buckets_.size() <= static_cast<std::size_t>(cost)) buckets_.resize(static_cast<std::size_t>(cost) + 1);
         buckets_[static_cast<std::size_t>(cost)].push_back(n);
     }
 
-    // The ticks from the node's source to it, then the last one.
-    std::string Path(int node, char last) const {
+    // The ticks from the state's source to it, then the last one.
+    std::string Path(std::uint32_t n, char last) const {
         std::string inputs(1, last);
-        for (; nodes_[static_cast<std::size_t>(node)].parent >= 0; node = nodes_[static_cast<std::size_t>(node)].parent)
-            inputs += nodes_[static_cast<std::size_t>(node)].input;
+        for (std::int64_t at = n; visits_[static_cast<std::size_t>(at)].parent >= 0; at = visits_[static_cast<std::size_t>(at)].parent)
+            inputs += visits_[static_cast<std::size_t>(at)].input;
         std::reverse(inputs.begin(), inputs.end());
         return inputs;
     }
 
-    const ScanModel& model_;
+    static constexpr std::size_t kMaxStates = 1 << 20;
+    StateGraph graph_;
     const std::u32string& text_;
     const int margin_;
-    std::string key_;  // of the state being reached
-    std::vector<Node> nodes_;
-    std::vector<std::size_t> hashes_;  // of each node's state
-    std::vector<std::size_t> slotOf_;  // each node's slot, to empty the table quickly
-    std::vector<std::uint32_t> slots_;
-    std::vector<std::vector<int>> buckets_;  // node numbers by cost
+    std::uint64_t generation_ = 0;
+    std::vector<Visit> visits_;  // by state number
+    std::vector<std::vector<std::uint32_t>> buckets_;  // state numbers by cost
 };
 
 int DefaultMargin(const ScanModel& model) {
