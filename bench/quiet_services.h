@@ -24,6 +24,7 @@ public:
         return kJoyErrNoError;
     }
     void Beep(std::uint32_t, std::uint32_t) override {}
+    void PlayBell(std::uint32_t) override {}
     void KeybdEvent(std::uint8_t, std::uint32_t) override {}
     void MouseEvent(std::uint32_t) override {}
     bool GetCursorPos(ScreenPoint&) override { return true; }

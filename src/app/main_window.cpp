@@ -54,6 +54,15 @@ TForm1::TForm1(ui::Component* owner, Services& services_, const std::string& exe
     OpenDialog2 = new ui::OpenDialog(this);
     OpenDialog2->filter = SJIS_TEXT("すべてのファイル(*.*)|*.*");
 
+    BellTimer = new ui::Timer(this);
+    BellTimer->onTimer = [this] { services.PlayBell(static_cast<std::uint32_t>(BellFrequency)); };
+    PaceShownTimer = new ui::Timer(this);
+    PaceShownTimer->SetInterval(2000);
+    PaceShownTimer->onTimer = [this] {
+        PaceShownTimer->SetEnabled(false);
+        ShowScanState("");
+    };
+
     SampleTimer = new ui::Timer(this);
     SampleTimer->SetInterval(10);
     SampleTimer->onTimer = [this] { SampleSwitch(); };

@@ -78,6 +78,13 @@ public:
     // With Speech: makes the voice; without one the panel scans silently and
     // its caption says so (no box, which would stop the scanning).
     void StartSpeech();
+    // Scanning paused (210) or going on: the status panel says so.
+    void ShowPaused(bool paused);
+    // The call bell (211) sounds every BellInterval ms, or stops.
+    void SetBell(bool on);
+    // Timer faster (208, step < 0) or slower (209): the new pace at once,
+    // shown for a moment on the status panel and said with a voice.
+    void ChangePace(std::int32_t stepMs);
     // On every tick with a key or a mouse button among the switches: whether
     // the hooks still take them; hooks that do not are put in again at once,
     // and the switch indicator says so until a tick finds them working.
@@ -99,6 +106,7 @@ public:
     ULabel* CtrlLockLabel = nullptr;
     ULabel* AltLockLabel = nullptr;
     ULabel* TouchLabel = nullptr;
+    ULabel* ScanStateLabel = nullptr;  // "一時停止", "呼び出し中", or the new pace for a moment
     std::int32_t SheetCount = 0;
     std::int32_t LockFlags = 0;
     ui::Color NormalColor = 0;
@@ -128,6 +136,15 @@ public:
     std::int32_t FirstWait = 0;  // extra ticks on the first group or label of a round
     std::int32_t ScanLoops = 0;  // rounds of a group's labels before it is left (0: never)
     bool RepeatFire = true;      // a chosen label fires on every press until the dwell ends
+    bool FireOnChoose = false;   // the press that chooses a label fires it too
+    std::int32_t ResumeAt = ResumeAtNextGroup;  // where group scanning goes on after a firing or the dwell
+    std::int32_t FirstItemWait = 0;  // extra ticks on the first label after entering a group
+    std::int32_t TimerStep = 100;    // ms the pace commands change Timer by
+    std::int32_t BellFrequency = 0;  // the call bell's tone; 0: the system's exclamation sound
+    std::int32_t BellInterval = 1000;  // ms between the bell's sounds
+    bool TimerChanged = false;       // a pace command changed Timer: it is written back
+    ui::Timer* BellTimer = nullptr;
+    ui::Timer* PaceShownTimer = nullptr;  // takes the pace off the status panel again
     std::int32_t IgnoreRepeat = 0;  // milliseconds after a press in which presses are ignored
     std::int32_t SwitchJoystick = 0;
     std::int32_t SwitchButton = 1;
@@ -157,7 +174,7 @@ private:
         explicit PanelOutput(TForm1& form) : form_(form) {}
         std::int32_t GroupCount(std::int32_t sheet) override;
         std::int32_t GroupSize(std::int32_t sheet, std::int32_t group) override;
-        std::int32_t SheetRepeatFire(std::int32_t sheet) override;
+        SheetScanSettings SheetSettings(std::int32_t sheet) override;
         void PaintGroup(const ScanPage& page, bool highlighted) override;
         void PaintItem(const ScanPage& page, bool highlighted) override;
         void SetBar(std::int32_t position) override;
@@ -165,6 +182,8 @@ private:
         void SayItem(const ScanPage& page) override;
         bool Fire(const ScanPage& page) override;
         void ActingAtOnce() override;
+        void ShowPaused(bool paused) override;
+        void Bell(bool on) override;
 
     private:
         UTabSheet& Sheet(std::int32_t id);
@@ -175,6 +194,9 @@ private:
     // The scanner's settings and pages as the window has them now.
     void SyncScanner();
     void ShowJoystickState(bool answering);
+    void ShowScanState(const std::string& pace);
+    // Says a text with the voice, when there is one.
+    void Say(const std::string& text);
     bool ReadJoystick(JoystickInfo& joystick);
     bool HasEventSwitch() const { return !watched_.empty(); }
     bool TakeSwitches();

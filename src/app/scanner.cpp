@@ -28,7 +28,7 @@ void TForm1::ShowJoystickState(bool answering) {
 }
 
 void TForm1::SyncScanner() {
-    scanner.settings = {Wait, ScanMethod, PressAtOnce, FirstWait, ScanLoops, RepeatFire};
+    scanner.settings = {Wait, ScanMethod, PressAtOnce, FirstWait, ScanLoops, RepeatFire, FireOnChoose, ResumeAt, FirstItemWait};
     scanIds_.clear();
     scanSheets_.clear();
     std::int32_t active = -1;
@@ -93,9 +93,10 @@ std::int32_t TForm1::PanelOutput::GroupSize(std::int32_t sheet, std::int32_t gro
     return static_cast<std::int32_t>(Sheet(sheet).GroupAt(group)->second.size());
 }
 
-std::int32_t TForm1::PanelOutput::SheetRepeatFire(std::int32_t sheet) {
-    const std::optional<bool> own = Sheet(sheet).RepeatFire;
-    return own ? *own : -1;
+SheetScanSettings TForm1::PanelOutput::SheetSettings(std::int32_t id) {
+    const UTabSheet& sheet = Sheet(id);
+    return {sheet.RepeatFire ? *sheet.RepeatFire : -1, sheet.FireOnChoose ? *sheet.FireOnChoose : -1,
+            sheet.ResumeAt.value_or(-1), sheet.FirstItemWait.value_or(-1)};
 }
 
 void TForm1::PanelOutput::PaintGroup(const ScanPage& page, bool highlighted) {
@@ -125,6 +126,10 @@ bool TForm1::PanelOutput::Fire(const ScanPage& page) {
     form_.SyncScanner();  // the pages as the firing left them
     return true;
 }
+
+void TForm1::PanelOutput::ShowPaused(bool paused) { form_.ShowPaused(paused); }
+
+void TForm1::PanelOutput::Bell(bool on) { form_.SetBell(on); }
 
 void TForm1::PanelOutput::ActingAtOnce() {
     // The next step comes a whole interval after the press.

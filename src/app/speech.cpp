@@ -22,6 +22,10 @@ void TForm1::SayGroup(UTabSheet& sheet, std::int32_t group) {
     if (voiceMade_) services.Speak(sheet.GroupTextToSay(sheet.GroupAt(group)));
 }
 
+void TForm1::Say(const std::string& text) {
+    if (voiceMade_) services.Speak(text);
+}
+
 void TForm1::SayItem(const ULabel& label) {
     if (voiceMade_) services.Speak(label.TextToSay());
 }

@@ -1,4 +1,6 @@
 // The status panel: five indicators along the top of the main window.
+#include <algorithm>
+
 #include "app/main_window.h"
 #include "base/messages.h"
 #include "labels/ulabel.h"
@@ -36,6 +38,66 @@ void TForm1::BuildStatusPanel() {
     AltLockLabel->SetCaption(SJIS_TEXT("Altキーロック"));
     AltLockLabel->SetVisible(false);
     LockFlags = 0;
+}
+
+namespace {
+
+// Pace limits of the commands that change it.
+constexpr std::int32_t kFastestMs = 200, kSlowestMs = 10000;
+
+}  // namespace
+
+// What the state label says: the pause and the bell come before a pace
+// shown for a moment.
+void TForm1::ShowScanState(const std::string& pace) {
+    if (!Panel1) return;
+    std::string text = pace;
+    if (scanner.Paused) text = SJIS_TEXT("一時停止");
+    if (scanner.Ringing) text = SJIS_TEXT("呼び出し中");
+    if (!ScanStateLabel) {
+        if (text.empty()) return;
+        // Made when first needed, in the place of the progress bar, which it
+        // hides while it shows: a pause has no dwell, and the bell matters
+        // more than one.
+        ui::Font font = GetFont();
+        font.bold = true;
+        font.size = 7;
+        ScanStateLabel = new ULabel(this, Panel1, GetFont(), LockedColor);
+        ScanStateLabel->SetBounds(383, 2, 116, 20);
+        ScanStateLabel->SetFont(font);
+    }
+    ScanStateLabel->SetCaption(text);
+    ScanStateLabel->SetVisible(!text.empty());
+    ProgressBar1->SetVisible(text.empty());
+}
+
+void TForm1::ShowPaused(bool) { ShowScanState(""); }
+
+void TForm1::SetBell(bool on) {
+    if (on) services.PlayBell(static_cast<std::uint32_t>(BellFrequency));
+    if (BellTimer) {
+        BellTimer->SetInterval(BellInterval);
+        BellTimer->SetEnabled(on);
+    }
+    ShowScanState("");
+}
+
+void TForm1::ChangePace(std::int32_t stepMs) {
+    const std::int32_t pace = std::clamp(Timer1->Interval() + stepMs, kFastestMs, kSlowestMs);
+    if (pace != Timer1->Interval()) {
+        Timer1->SetInterval(pace);
+        TimerChanged = true;
+    }
+    // In tenths of a second, as the user hears the pace: "速さ 0.9秒".
+    std::string text = SJIS_TEXT("速さ 0.0秒");
+    const std::string seconds = std::to_string(pace / 1000) + "." + std::to_string(pace % 1000 / 100);
+    text.replace(text.find("0.0"), 3, seconds);
+    ShowScanState(text);
+    if (PaceShownTimer) {
+        PaceShownTimer->SetEnabled(false);
+        PaceShownTimer->SetEnabled(true);
+    }
+    Say(text);
 }
 
 }  // namespace scankeys

@@ -93,6 +93,9 @@ public:
     virtual unsigned JoyGetPosEx(unsigned joystickId, JoystickInfo& info) = 0;
     // Beep: returns when the tone has ended.
     virtual void Beep(std::uint32_t frequency, std::uint32_t durationMs) = 0;
+    // The call bell, once, without waiting for it: the system's exclamation
+    // sound (frequency 0) or two loud tones at the frequency.
+    virtual void PlayBell(std::uint32_t frequency) = 0;
 
     // keybd_event with scan code 0, flags 0 (down) or kKeyEventKeyUp, and
     // the program's own tag as extra information: the switch key's hook lets

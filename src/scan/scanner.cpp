@@ -87,7 +87,39 @@ bool Scanner::ActAtOnce(ScanOutput& out, std::int64_t nowMs) {
     return true;
 }
 
+ScanSettings Scanner::On(ScanOutput& out, const ScanPage& page) const {
+    ScanSettings on = settings;
+    const SheetScanSettings own = out.SheetSettings(page.sheet);
+    if (own.RepeatFire >= 0) on.RepeatFire = own.RepeatFire == 1;
+    if (own.FireOnChoose >= 0) on.FireOnChoose = own.FireOnChoose == 1;
+    if (own.ResumeAt >= 0) on.ResumeAt = own.ResumeAt;
+    if (own.FirstItemWait >= 0) on.FirstItemWait = own.FirstItemWait;
+    return on;
+}
+
+bool Scanner::TakenByPauseOrBell(ScanOutput& out, const SwitchEdges& edges) {
+    if (!edges.first.press && !edges.second.press) return false;
+    if (Ringing) {
+        Ringing = false;
+        out.Bell(false);
+        return true;
+    }
+    if (!Paused) return false;
+    Paused = false;
+    out.ShowPaused(false);
+    Holding = false;
+    ScanMode = ScanGroups;
+    if (ScanPage* page = Scanned(out)) {
+        page->CurrentGroup = 0;
+        out.PaintGroup(*page, true);
+        out.SayGroup(*page);
+    }
+    RestCount = settings.FirstWait;
+    return true;
+}
+
 void Scanner::ActOnSwitches(ScanOutput& out, const SwitchEdges& edges, bool atTick) {
+    if (TakenByPauseOrBell(out, edges) || Paused) return;
     switch (settings.ScanMethod) {
         case StepScan: StepScanning(out, edges, atTick); break;
         case HoldToScan: HoldToScanning(out, edges, atTick); break;
@@ -154,6 +186,7 @@ void Scanner::Press(ScanOutput& out) {
             if (ScanPage* page = Scanned(out)) {
                 ClampedItem(out, *page);
                 out.SayItem(*page);  // the choice
+                if (On(out, *page).FireOnChoose) Fire(out);
             }
             break;
         default: Fire(out); break;
@@ -199,8 +232,7 @@ void Scanner::Fire(ScanOutput& out) {
     if (!page) return;
     ClampedItem(out, *page);
     // Decided before the firing, which may close the sheet.
-    const std::int32_t own = out.SheetRepeatFire(page->sheet);
-    const bool repeat = own >= 0 ? own == 1 : settings.RepeatFire;
+    const bool repeat = On(out, *page).RepeatFire;
     const std::uint64_t selection = selection_;
     // A copy: the firing may change the pages, and this one with them.
     if (!out.Fire(ScanPage(*page))) return;
@@ -221,7 +253,8 @@ void Scanner::CountDwell(ScanOutput& out) {
 void Scanner::TimeOut(ScanOutput& out) {
     DwellCount = settings.Wait;
     out.SetBar(0);
-    ReturnToGroupScan(out);
+    const ScanPage* page = Scanned(out);
+    ReturnToGroups(out, page ? On(out, *page).ResumeAt : ResumeAtNextGroup);
 }
 
 void Scanner::EnterItemScan(ScanOutput& out) {
@@ -233,20 +266,52 @@ void Scanner::EnterItemScan(ScanOutput& out) {
         out.SayItem(*page);
     }
     out.SetBar(0);
-    RestCount = settings.FirstWait;
+    const ScanPage* page = Scanned(out);
+    RestCount = settings.FirstWait + (page ? On(out, *page).FirstItemWait : 0);
     RoundCount = 0;
 }
 
-void Scanner::ReturnToGroupScan(ScanOutput& out) {
+void Scanner::ReturnToGroupScan(ScanOutput& out) { ReturnToGroups(out, ResumeAtNextGroup); }
+
+void Scanner::ReturnToGroups(ScanOutput& out, std::int32_t resume) {
     ScanMode = ScanGroups;
     if (ScanPage* page = Scanned(out)) {
         ClampedItem(out, *page);
         out.PaintItem(*page, false);
-        AdvanceGroup(out, *page);
+        if (resume == ResumeAtNextGroup) {
+            AdvanceGroup(out, *page);
+        } else {
+            out.PaintGroup(*page, false);
+            if (resume == ResumeAtFirstGroup) page->CurrentGroup = 0;
+            out.PaintGroup(*page, true);
+        }
         out.SayGroup(*page);
     }
     out.SetBar(0);
     RestCount = settings.FirstWait;
+}
+
+void Scanner::Pause(ScanOutput& out) {
+    if (ScanPage* page = Scanned(out)) {
+        if (ScanMode == ScanGroups) {
+            out.PaintGroup(*page, false);
+        } else {
+            ClampedItem(out, *page);
+            out.PaintItem(*page, false);
+        }
+    }
+    ScanMode = ScanGroups;
+    DwellCount = settings.Wait;
+    RestCount = RoundCount = 0;
+    Holding = false;
+    out.SetBar(0);
+    if (!Paused) out.ShowPaused(true);
+    Paused = true;
+}
+
+void Scanner::Ring(ScanOutput& out) {
+    if (!Ringing) out.Bell(true);
+    Ringing = true;
 }
 
 // The label index, first put back to 0 when it lies outside the group

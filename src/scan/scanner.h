@@ -23,6 +23,9 @@ namespace scankeys {
 enum ScanModeValue : std::int32_t { ScanGroups = 0, ScanItems = 1, ItemSelected = 2 };
 // The setting ScanMethod: how the switches move the highlight.
 enum ScanMethodValue : std::int32_t { AutomaticScan = 0, StepScan = 1, HoldToScan = 2 };
+// The setting ResumeAt: where group scanning goes on after a firing that
+// ends the choice and after the dwell runs out.
+enum ResumeAtValue : std::int32_t { ResumeAtNextGroup = 0, ResumeAtFirstGroup = 1, ResumeAtSameGroup = 2 };
 
 // The settings the scanner reads (the switches keep their own).
 struct ScanSettings {
@@ -32,7 +35,15 @@ struct ScanSettings {
     std::int32_t FirstWait = 0;  // extra ticks on the first group or label of a round
     std::int32_t ScanLoops = 0;  // rounds of a group's labels before it is left (0: never)
     bool RepeatFire = true;      // a chosen label fires on every press until the dwell ends
+    bool FireOnChoose = false;   // the press that chooses a label fires it too
+    std::int32_t ResumeAt = ResumeAtNextGroup;
+    std::int32_t FirstItemWait = 0;  // extra ticks on the first label after entering a group
     bool operator==(const ScanSettings&) const = default;
+};
+
+// What a sheet's own [def] says of the settings; -1: the setting decides.
+struct SheetScanSettings {
+    std::int32_t RepeatFire = -1, FireOnChoose = -1, ResumeAt = -1, FirstItemWait = -1;
 };
 
 // One page as the scanner knows it: the sheet shown there (an id its driver
@@ -60,8 +71,8 @@ public:
     // The sheet's groups in scanning order: how many, and each one's labels.
     virtual std::int32_t GroupCount(std::int32_t sheet) = 0;
     virtual std::int32_t GroupSize(std::int32_t sheet, std::int32_t group) = 0;
-    // The sheet's own RepeatFire: 1 or 0; -1 when the setting decides.
-    virtual std::int32_t SheetRepeatFire(std::int32_t sheet) = 0;
+    // The settings the sheet sets for itself.
+    virtual SheetScanSettings SheetSettings(std::int32_t sheet) = 0;
     // The page's current group, or the label under its cursor, highlighted or not.
     virtual void PaintGroup(const ScanPage&, bool highlighted) = 0;
     virtual void PaintItem(const ScanPage&, bool highlighted) = 0;
@@ -76,6 +87,10 @@ public:
     virtual bool Fire(const ScanPage&) = 0;
     // A press is about to be acted on between ticks (PressAtOnce).
     virtual void ActingAtOnce() {}
+    // Scanning is paused, or goes on again.
+    virtual void ShowPaused(bool) {}
+    // The call bell starts, or stops.
+    virtual void Bell(bool) {}
 };
 
 // The pages in tab order. Most panels have a handful: those live inside
@@ -110,6 +125,8 @@ public:
     std::int32_t RestCount = 0;   // idle ticks the highlight still rests (FirstWait)
     std::int32_t RoundCount = 0;  // rounds of the group's labels since EnterItemScan (ScanLoops)
     bool Holding = false;         // hold-to-scan: a hold that began while scanning is on
+    bool Paused = false;          // nothing moves until the next press, which only resumes
+    bool Ringing = false;         // the call bell sounds until the next press, which only stops it
     // The first switch and step scanning's second.
     std::array<SwitchInput, 2> switches;
 
@@ -131,6 +148,10 @@ public:
     bool ActAtOnce(ScanOutput& out, std::int64_t nowMs);
     void EnterItemScan(ScanOutput& out);
     void ReturnToGroupScan(ScanOutput& out);
+    // Stops scanning: nothing highlighted, no dwell, until the next press.
+    void Pause(ScanOutput& out);
+    // Starts the call bell; scanning goes on.
+    void Ring(ScanOutput& out);
     // The time of the last look at the switches.
     std::int64_t LastLook() const { return lastLook_; }
 
@@ -153,11 +174,16 @@ private:
         io.Config(settings.FirstWait);
         io.Config(settings.ScanLoops);
         io.Config(settings.RepeatFire);
+        io.Config(settings.FireOnChoose);
+        io.Config(settings.ResumeAt);
+        io.Config(settings.FirstItemWait);
         io.Field(scanner.ScanMode);
         io.Field(scanner.DwellCount);
         io.Field(scanner.RestCount);
         io.Field(scanner.RoundCount);
         io.Field(scanner.Holding);
+        io.Field(scanner.Paused);
+        io.Field(scanner.Ringing);
         io.Field(scanner.active_);
         PageFields(scanner.pages_, io);
         for (auto& input : scanner.switches) SwitchInput::KeyFields(input, io);
@@ -167,6 +193,12 @@ private:
 
     // The active page when it has groups to scan, or null.
     ScanPage* Scanned(ScanOutput& out);
+    // The settings on the page, with what its sheet sets for itself.
+    ScanSettings On(ScanOutput& out, const ScanPage& page) const;
+    // A press while paused or ringing does only that: true when it did.
+    bool TakenByPauseOrBell(ScanOutput& out, const SwitchEdges& edges);
+    // Group scanning again, on the group `resume` says.
+    void ReturnToGroups(ScanOutput& out, std::int32_t resume);
     void ActOnSwitches(ScanOutput& out, const SwitchEdges& edges, bool atTick);
     void AutomaticScanning(ScanOutput& out, const SwitchEdges& edges, bool atTick);
     void StepScanning(ScanOutput& out, const SwitchEdges& edges, bool atTick);

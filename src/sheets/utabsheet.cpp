@@ -121,10 +121,17 @@ std::int32_t LoadSheet(UTabSheet& sheet, const std::string& path, ui::Component&
     }
     // Read after the records: a file whose text stops at a character Shift_JIS
     // cannot hold (base/text_encoding.h) is then stopped at that record.
-    if (const auto repeat = ini.Find("def", "RepeatFire")) {
-        const std::optional<std::int32_t> value = TryParseInteger(*repeat);
-        if (value == 0 || value == 1) sheet.RepeatFire = value == 1;
-    }
+    // The scanning settings a sheet may set for itself; a value out of
+    // range leaves the setting to decide.
+    auto own = [&](const char* key, std::int32_t max) -> std::optional<std::int32_t> {
+        const auto text = ini.Find("def", key);
+        const std::optional<std::int32_t> value = text ? TryParseInteger(*text) : std::nullopt;
+        return value && *value >= 0 && *value <= max ? value : std::nullopt;
+    };
+    if (const auto repeat = own("RepeatFire", 1)) sheet.RepeatFire = *repeat == 1;
+    if (const auto fire = own("FireOnChoose", 1)) sheet.FireOnChoose = *fire == 1;
+    sheet.ResumeAt = own("ResumeAt", 2);
+    sheet.FirstItemWait = own("FirstItemWait", 100);
     ReadSpeechTexts(sheet, ini, byRecord);
     return count > 0 ? count : 0;
 }

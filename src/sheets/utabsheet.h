@@ -42,6 +42,10 @@ public:
     // "RepeatFire" of section "def", 0 or 1: whether a chosen label of this
     // sheet fires again on every press; absent, the setting decides.
     std::optional<bool> RepeatFire;
+    // Likewise "FireOnChoose" (0 or 1), "ResumeAt" (0 to 2) and
+    // "FirstItemWait" (0 to 100 ticks).
+    std::optional<bool> FireOnChoose;
+    std::optional<std::int32_t> ResumeAt, FirstItemWait;
     // The values of the keys "group<N>" of section "speech": what the panel
     // says for group N. Keys of that section that name no label or group
     // are kept, as the file spells them, for scankeys-sheet check.

@@ -18,7 +18,7 @@ public:
     std::int32_t GroupSize(std::int32_t sheet, std::int32_t group) override {
         return static_cast<std::int32_t>(Sheet(sheet).groups[static_cast<std::size_t>(group)].size());
     }
-    std::int32_t SheetRepeatFire(std::int32_t sheet) override { return Sheet(sheet).repeatFire; }
+    SheetScanSettings SheetSettings(std::int32_t sheet) override { return Sheet(sheet).own; }
     void PaintGroup(const ScanPage&, bool) override {}
     void PaintItem(const ScanPage&, bool) override {}
     void SetBar(std::int32_t) override {}
@@ -120,7 +120,8 @@ std::string TypingState::Key() const {
 TypingState StartState(const ScanModel& model) {
     TypingState state;
     Scanner& scanner = state.scanner;
-    scanner.settings = {model.wait, model.scanMethod, model.pressAtOnce, model.firstWait, model.scanLoops, model.repeatFire};
+    scanner.settings = {model.wait,      model.scanMethod,   model.pressAtOnce, model.firstWait,    model.scanLoops,
+                        model.repeatFire, model.fireOnChoose, model.resumeAt,    model.firstItemWait};
     scanner.DwellCount = model.wait;
     // The model's switches are joystick buttons 1 and 2.
     for (SwitchInput& input : scanner.switches) input.Configure(model.latched, model.acceptMs, model.ignoreMs);

@@ -40,7 +40,7 @@ struct ModelSheet {
     std::string name;     // the page's name (Shift_JIS): a sheet loads once
     std::string caption;  // UTF-8, for reports
     std::vector<std::vector<int>> groups;  // label numbers, groups in scanning order
-    int repeatFire = -1;  // the sheet's own RepeatFire, 0 or 1; -1: the setting's
+    SheetScanSettings own;  // the scanning settings the sheet sets for itself
 };
 
 struct ScanModel {
@@ -60,6 +60,9 @@ struct ScanModel {
     int firstWait = 0;       // rest ticks where a round starts
     int scanLoops = 0;       // rounds of a group before it gives up; 0: never
     bool repeatFire = true;
+    bool fireOnChoose = false;
+    int resumeAt = 0;        // ResumeAt
+    int firstItemWait = 0;   // extra rest ticks on the first label of a group
     bool latched = false;    // LatchPress or PressAtOnce
     int acceptMs = 0;        // AcceptTime
     int ignoreMs = 0;        // IgnoreRepeat

@@ -39,7 +39,9 @@ public:
 
     // A model sheet for the sheet, its groups still empty.
     int Reserve(const UTabSheet& sheet) {
-        model_.sheets.push_back({sheet.Name(), Cp932ToUtf8(sheet.Caption()), {}, sheet.RepeatFire ? *sheet.RepeatFire : -1});
+        model_.sheets.push_back({sheet.Name(), Cp932ToUtf8(sheet.Caption()), {},
+                                 {sheet.RepeatFire ? *sheet.RepeatFire : -1, sheet.FireOnChoose ? *sheet.FireOnChoose : -1,
+                                  sheet.ResumeAt.value_or(-1), sheet.FirstItemWait.value_or(-1)}});
         return static_cast<int>(model_.sheets.size()) - 1;
     }
 
@@ -159,6 +161,9 @@ ScanModel BuildScanModel(const std::string& appDir) {
     model.firstWait = form.FirstWait;
     model.scanLoops = form.ScanLoops;
     model.repeatFire = form.RepeatFire;
+    model.fireOnChoose = form.FireOnChoose;
+    model.resumeAt = form.ResumeAt;
+    model.firstItemWait = form.FirstItemWait;
     model.latched = form.LatchPress || form.PressAtOnce;
     model.acceptMs = form.AcceptTime;
     model.ignoreMs = form.IgnoreRepeat;

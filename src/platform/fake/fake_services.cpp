@@ -81,6 +81,8 @@ void FakeServices::Beep(std::uint32_t frequency, std::uint32_t durationMs) {
     Record("beep " + std::to_string(frequency) + " " + std::to_string(durationMs), true);
 }
 
+void FakeServices::PlayBell(std::uint32_t frequency) { Record("bell " + std::to_string(frequency), true); }
+
 void FakeServices::KeybdEvent(std::uint8_t virtualKey, std::uint32_t flags) {
     std::string text = (flags & kKeyEventKeyUp ? "keyup " : "keydown ") + Hex(virtualKey, 2);
     // Flags the program never means to send must not vanish from the record.

@@ -60,6 +60,7 @@ public:
     unsigned JoyGetPos(unsigned joystickId, JoystickInfo& info) override;
     unsigned JoyGetPosEx(unsigned joystickId, JoystickInfo& info) override;
     void Beep(std::uint32_t frequency, std::uint32_t durationMs) override;
+    void PlayBell(std::uint32_t frequency) override;
     void KeybdEvent(std::uint8_t virtualKey, std::uint32_t flags) override;
     void MouseEvent(std::uint32_t flags) override;
     bool GetCursorPos(ScreenPoint& position) override;

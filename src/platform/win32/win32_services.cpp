@@ -4,6 +4,7 @@
 #include <mmsystem.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -71,6 +72,58 @@ unsigned Win32Services::JoyGetPosEx(unsigned joystickId, JoystickInfo& info) {
 }
 
 void Win32Services::Beep(std::uint32_t frequency, std::uint32_t durationMs) { ::Beep(frequency, durationMs); }
+
+namespace {
+
+// Two tones of 200 ms with a gap, as a WAV file in memory (8 kHz, 8 bits):
+// PlaySound plays it without waiting, which Beep cannot.
+const std::vector<char>& BellSound(std::uint32_t frequency) {
+    static std::vector<char> wav;
+    static std::uint32_t madeFor = 0;
+    if (madeFor == frequency && !wav.empty()) return wav;
+    constexpr std::uint32_t kRate = 8000, kTone = kRate / 5, kGap = kRate / 10;
+    const std::uint32_t samples = 2 * kTone + kGap;
+    auto put32 = [](std::vector<char>& out, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    auto put16 = [](std::vector<char>& out, std::uint16_t v) {
+        out.push_back(static_cast<char>(v & 0xFF));
+        out.push_back(static_cast<char>(v >> 8));
+    };
+    std::vector<char> made;
+    made.insert(made.end(), {'R', 'I', 'F', 'F'});
+    put32(made, 36 + samples);
+    made.insert(made.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put32(made, 16);
+    put16(made, 1);  // PCM
+    put16(made, 1);  // mono
+    put32(made, kRate);
+    put32(made, kRate);  // bytes a second
+    put16(made, 1);
+    put16(made, 8);
+    made.insert(made.end(), {'d', 'a', 't', 'a'});
+    put32(made, samples);
+    const std::uint32_t period = std::max<std::uint32_t>(2, kRate / std::max<std::uint32_t>(frequency, 1));
+    for (std::uint32_t i = 0; i < samples; ++i) {
+        const bool sounding = i < kTone || i >= kTone + kGap;
+        const bool high = (i % period) < period / 2;  // a square wave: loud at any volume
+        made.push_back(static_cast<char>(sounding ? (high ? 250 : 6) : 128));
+    }
+    ::PlaySoundW(nullptr, nullptr, 0);  // the old sound must not play from freed memory
+    wav.swap(made);
+    madeFor = frequency;
+    return wav;
+}
+
+}  // namespace
+
+void Win32Services::PlayBell(std::uint32_t frequency) {
+    if (frequency == 0) {
+        ::PlaySoundW(reinterpret_cast<LPCWSTR>(SND_ALIAS_SYSTEMEXCLAMATION), nullptr, SND_ALIAS_ID | SND_ASYNC);
+        return;
+    }
+    ::PlaySoundW(reinterpret_cast<LPCWSTR>(BellSound(frequency).data()), nullptr, SND_MEMORY | SND_ASYNC);
+}
 
 void Win32Services::KeybdEvent(std::uint8_t virtualKey, std::uint32_t flags) {
     ::keybd_event(virtualKey, 0, flags, kOwnInputTag);
