@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/services.h"
-#include "scan/switch_input.h"
+#include "scan/scanner.h"
 #include "ui/forms.h"
 #include "ui/nonvisual.h"
 
@@ -18,10 +18,6 @@ namespace scankeys {
 class IniDocument;
 class ULabel;
 class UTabSheet;
-
-enum ScanModeValue : std::int32_t { ScanGroups = 0, ScanItems = 1, ItemSelected = 2 };
-// The setting ScanMethod: how the switches move the highlight.
-enum ScanMethodValue : std::int32_t { AutomaticScan = 0, StepScan = 1, HoldToScan = 2 };
 
 // A setting that ReadSettings did not take as the file has it.
 struct SettingNote {
@@ -59,11 +55,15 @@ public:
     std::string StartupSheetPath(const IniDocument& settings, std::int32_t index) const;
     void LoadStartupSheets();
     void BuildStatusPanel();
+    // The scanner's tick, with the switches as read now.
     void ScanTick();
     void EnterItemScan();
     void ReturnToGroupScan();
     // The active page as a sheet, or null.
     UTabSheet* ActiveSheet() const;
+    // The scan cursor of a sheet on a page, as the scanner has it (null when
+    // the sheet is on no page).
+    ScanPage* ScanCursorOf(const UTabSheet& sheet);
     // True when the switch's joystick answers a position read.
     bool JoystickConnected();
     // Takes the switch keys and mouse buttons and starts sampling the
@@ -103,13 +103,16 @@ public:
     std::int32_t LockFlags = 0;
     ui::Color NormalColor = 0;
     ui::Color LockedColor = 0;
-    std::int32_t ScanMode = ScanGroups;
-    std::int32_t PrevButton = 0;   // the first switch as the last tick recorded it
-    std::int32_t PrevButton2 = 0;  // the second switch, likewise
-    std::int32_t DwellCount = 0;
-    std::int32_t RestCount = 0;   // idle ticks the highlight still rests (FirstWait)
-    std::int32_t RoundCount = 0;  // rounds of the group's labels since EnterItemScan (ScanLoops)
-    bool Holding = false;         // hold-to-scan: a hold that began while scanning is on
+    // The scanning state machine, and its state by the names the commands
+    // and the status panel know.
+    Scanner scanner;
+    std::int32_t& ScanMode = scanner.ScanMode;
+    std::int32_t& PrevButton = scanner.switches[0].PrevButton;   // the first switch as the last tick recorded it
+    std::int32_t& PrevButton2 = scanner.switches[1].PrevButton;  // the second switch, likewise
+    std::int32_t& DwellCount = scanner.DwellCount;
+    std::int32_t& RestCount = scanner.RestCount;
+    std::int32_t& RoundCount = scanner.RoundCount;
+    bool& Holding = scanner.Holding;
     std::int32_t Wait = 0;
     bool TouchOn = false;
     std::int32_t Frequency = 0;
@@ -148,37 +151,47 @@ public:
     std::function<void()> onSwitchAction;
 
 private:
-    // The switches as one look (a tick, or an action at once) sees them.
-    struct SwitchEdges {
-        SwitchReading first, second;
+    // Carries out what the scanner asks on the pages' sheets.
+    class PanelOutput final : public ScanOutput {
+    public:
+        explicit PanelOutput(TForm1& form) : form_(form) {}
+        std::int32_t GroupCount(std::int32_t sheet) override;
+        std::int32_t GroupSize(std::int32_t sheet, std::int32_t group) override;
+        std::int32_t SheetRepeatFire(std::int32_t sheet) override;
+        void PaintGroup(const ScanPage& page, bool highlighted) override;
+        void PaintItem(const ScanPage& page, bool highlighted) override;
+        void SetBar(std::int32_t position) override;
+        void SayGroup(const ScanPage& page) override;
+        void SayItem(const ScanPage& page) override;
+        bool Fire(const ScanPage& page) override;
+        void ActingAtOnce() override;
+
+    private:
+        UTabSheet& Sheet(std::int32_t id);
+        ULabel& Item(const ScanPage& page);
+        TForm1& form_;
     };
+
+    // The scanner's settings and pages as the window has them now.
+    void SyncScanner();
     void ShowJoystickState(bool answering);
     bool ReadJoystick(JoystickInfo& joystick);
     bool HasEventSwitch() const { return !watched_.empty(); }
     bool TakeSwitches();
     void OnSwitchEvent(const SwitchEvent& event);
     void ActAtOnce();
-    // The scanner's moves: by method, then the steps they share.
-    void ActOnSwitches(UTabSheet& sheet, const SwitchEdges& edges, bool atTick);
-    void AutomaticScanning(UTabSheet& sheet, const SwitchEdges& edges, bool atTick);
-    void StepScanning(UTabSheet& sheet, const SwitchEdges& edges, bool atTick);
-    void HoldToScanning(UTabSheet& sheet, const SwitchEdges& edges, bool atTick);
-    void Press(UTabSheet& sheet);
-    void Step(UTabSheet& sheet);
-    void IdleTick(UTabSheet& sheet);
-    void Fire(UTabSheet& sheet);
-    void CountDwell();
-    void TimeOut();
     // What the highlight moved to, said (with a voice).
-    void SayGroup(UTabSheet& sheet);
-    void SayItem(UTabSheet& sheet);
+    void SayGroup(UTabSheet& sheet, std::int32_t group);
+    void SayItem(const ULabel& label);
 
-    SwitchInput switches_[2];
+    PanelOutput output_{*this};
+    std::vector<std::int32_t> scanIds_;   // the pages' sheets as the scanner names them
+    std::vector<UTabSheet*> scanSheets_;  // the same sheets
+    std::int32_t lastScanId_ = 0;
     std::vector<SwitchSource> watched_;  // the keys and mouse buttons taken
     std::vector<std::pair<int, unsigned>> watchedSlot_;  // each one's switch and slot there
     bool switchesTaken_ = true;      // the hooks worked when last asked
     bool joystickAnswered_ = false;  // on the last read of a tick or of the status panel
-    std::uint64_t selection_ = 0;  // counts the choices of a label
     bool voiceMade_ = false;
 };
 

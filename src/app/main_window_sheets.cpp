@@ -24,8 +24,6 @@ void TForm1::LoadStartupSheets() {
         auto* sheet = new UTabSheet(this, PageControl1);
         if (LoadSheet(*sheet, path, *this, AppDir) != 0) {
             BindCommands(*sheet);
-            sheet->CurrentGroup = sheet->GroupMap.begin();
-            sheet->ItemIndex = 0;
         } else {
             delete sheet;
         }

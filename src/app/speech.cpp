@@ -4,7 +4,6 @@
 #include "app/main_window.h"
 #include "base/messages.h"
 #include "labels/ulabel.h"
-#include "scan/scan_cursor.h"
 #include "sheets/utabsheet.h"
 
 namespace scankeys {
@@ -19,13 +18,12 @@ void TForm1::StartSpeech() {
     if (!voiceMade_) SetCaption(Caption() + SJIS_TEXT(" (音声なし)"));
 }
 
-void TForm1::SayGroup(UTabSheet& sheet) {
-    if (voiceMade_ && PlaceCursorOnGroup(sheet)) services.Speak(sheet.GroupTextToSay(sheet.CurrentGroup));
+void TForm1::SayGroup(UTabSheet& sheet, std::int32_t group) {
+    if (voiceMade_) services.Speak(sheet.GroupTextToSay(sheet.GroupAt(group)));
 }
 
-void TForm1::SayItem(UTabSheet& sheet) {
-    if (!voiceMade_) return;
-    if (const ULabel* label = ItemUnderCursor(sheet)) services.Speak(label->TextToSay());
+void TForm1::SayItem(const ULabel& label) {
+    if (voiceMade_) services.Speak(label.TextToSay());
 }
 
 }  // namespace scankeys

@@ -2,8 +2,6 @@
 // buttons taken system-wide), how presses are taken between ticks, and a
 // press acted on the moment it is seen.
 #include "app/main_window.h"
-#include "sheets/utabsheet.h"
-#include "scan/scan_cursor.h"
 
 namespace scankeys {
 namespace {
@@ -22,10 +20,10 @@ bool TForm1::ReadJoystick(JoystickInfo& joystick) {
 
 void TForm1::StartSwitchInput() {
     const bool latched = LatchPress || PressAtOnce;
-    for (SwitchInput& input : switches_) input.Configure(latched, AcceptTime, IgnoreRepeat);
+    for (SwitchInput& input : scanner.switches) input.Configure(latched, AcceptTime, IgnoreRepeat);
     const bool second = ScanMethod == StepScan;
-    switches_[0].SetJoystickButton(SwitchButton);
-    switches_[1].SetJoystickButton(second ? Switch2Button : 0);
+    scanner.switches[0].SetJoystickButton(SwitchButton);
+    scanner.switches[1].SetJoystickButton(second ? Switch2Button : 0);
 
     watched_.clear();
     watchedSlot_.clear();
@@ -58,20 +56,20 @@ void TForm1::CheckSwitchHooks() {
     if (switchesTaken_) return;
     // New hooks have seen nothing yet: a down that the old ones reported
     // without its up must not hold a switch for ever.
-    const std::int64_t now = switches_[0].UsesTime() ? Clock() : 0;
-    for (const auto& [which, slot] : watchedSlot_) switches_[which].SetSource(slot, false, now);
+    const std::int64_t now = scanner.switches[0].UsesTime() ? Clock() : 0;
+    for (const auto& [which, slot] : watchedSlot_) scanner.switches[which].SetSource(slot, false, now);
     TakeSwitches();
 }
 
 void TForm1::OnSwitchEvent(const SwitchEvent& event) {
     if (event.source >= watchedSlot_.size()) return;
     const auto [which, slot] = watchedSlot_[event.source];
-    switches_[which].SetSource(slot, event.down, Clock() - event.ageMs);
+    scanner.switches[which].SetSource(slot, event.down, Clock() - event.ageMs);
     ActAtOnce();
 }
 
 void TForm1::SetSimulatedSecondSwitch(bool down) {
-    switches_[1].SetSource(kSimulatedSlot, down, Clock());
+    scanner.switches[1].SetSource(kSimulatedSlot, down, Clock());
     ActAtOnce();
 }
 
@@ -81,7 +79,7 @@ void TForm1::SampleSwitch() {
         JoystickInfo joystick;
         const std::uint32_t buttons = ReadJoystick(joystick) ? joystick.buttons : 0;
         const std::int64_t now = Clock();
-        for (SwitchInput& input : switches_) input.SetJoystick(buttons, now);
+        for (SwitchInput& input : scanner.switches) input.SetJoystick(buttons, now);
     }
     // Still a look: a key or mouse button held for AcceptTime counts now.
     ActAtOnce();
@@ -92,19 +90,8 @@ void TForm1::ActAtOnce() {
     // Every guard of a tick: nothing while closing or before scanning
     // starts, and an error goes to the error display.
     Timer1->Dispatch([this] {
-        const std::int64_t now = Clock();
-        const SwitchEdges edges{switches_[0].TakeNow(now), switches_[1].TakeNow(now)};
-        const bool released = ScanMethod == HoldToScan && Holding && !edges.first.down;
-        if (!edges.first.press && !edges.second.press && !released) return;
-        // Recorded before anything fires, as a tick records it.
-        PrevButton = edges.first.down ? 1 : 0;
-        PrevButton2 = edges.second.down ? 1 : 0;
-        // The next step comes a whole interval after the press.
-        Timer1->RestartInterval();
-        if (UTabSheet* sheet = ActiveSheet(); sheet && PlaceCursorOnGroup(*sheet)) {
-            ActOnSwitches(*sheet, edges, false);
-        }
-        if (onSwitchAction) onSwitchAction();
+        SyncScanner();
+        if (scanner.ActAtOnce(output_, Clock()) && onSwitchAction) onSwitchAction();
     });
 }
 

@@ -1,12 +1,14 @@
 #include "scan/switch_input.h"
 
+#include "scan/scan_key.h"
+
 namespace scankeys {
 
 void SwitchInput::Configure(bool latched, std::int32_t acceptMs, std::int32_t ignoreMs) {
     latched_ = latched;
-    ignoreMs_ = ignoreMs < 0 ? 0 : ignoreMs;
+    repeats_.SetIgnoreTime(ignoreMs);
     latch_.SetAcceptTime(acceptMs);
-    latch_.SetIgnoreTime(ignoreMs_);
+    latch_.SetIgnoreTime(ignoreMs);
 }
 
 void SwitchInput::SetJoystickButton(std::int32_t button) {
@@ -29,24 +31,34 @@ void SwitchInput::SetSource(unsigned slot, bool down, std::int64_t timeMs) {
     Changed(timeMs);
 }
 
-SwitchReading SwitchInput::TakeForTick(std::int32_t prevButton, std::int64_t timeMs) {
-    if (latched_) return TakeNow(timeMs);
-    SwitchReading reading{Down(), Down() && prevButton == 0};
-    if (reading.press) {
-        if (ignoreMs_ > 0 && lastPress_ && timeMs - *lastPress_ < ignoreMs_) {
-            reading.press = false;  // a repeat too soon: held, but no press
-        } else {
-            lastPress_ = timeMs;
-        }
+SwitchReading SwitchInput::TakeForTick(std::int64_t timeMs) {
+    SwitchReading reading;
+    if (latched_) {
+        reading = TakeNow(timeMs);
+    } else {
+        reading = {Down(), Down() && PrevButton == 0};
+        // A repeat too soon is held, but no press.
+        if (reading.press) reading.press = repeats_.Accept(timeMs);
     }
+    PrevButton = reading.down ? 1 : 0;
     return reading;
 }
 
 SwitchReading SwitchInput::TakeNow(std::int64_t timeMs) {
     if (!latched_) return {Down(), false};
     latch_.Set(Down(), timeMs);
-    const SwitchLatch::Reading reading = latch_.TakeForTick(timeMs);
-    return {reading.down, reading.press};
+    return latch_.TakeForTick(timeMs);
+}
+
+void SwitchInput::AppendKey(std::string& key, std::int64_t nowMs) const {
+    // Latched, the last look's record decides nothing.
+    AppendKeyInts(key, {latched_, joystickButton_, joystickDown_, static_cast<std::int32_t>(sourcesDown_),
+                        latched_ ? -1 : PrevButton});
+    if (latched_) {
+        latch_.AppendKey(key, nowMs);
+    } else {
+        repeats_.AppendKey(key, nowMs);
+    }
 }
 
 }  // namespace scankeys

@@ -1,17 +1,28 @@
 #include "scan/switch_latch.h"
 
+#include "scan/scan_key.h"
+
 namespace scankeys {
+
+bool RepeatFilter::Accept(std::int64_t timeMs) {
+    if (ignoreMs > 0 && acceptedBefore && timeMs - lastAccepted < ignoreMs) return false;
+    acceptedBefore = true;
+    lastAccepted = timeMs;
+    return true;
+}
+
+void RepeatFilter::AppendKey(std::string& key, std::int64_t nowMs) const {
+    // Without a rule, or before any press, nothing here decides anything.
+    const bool matters = ignoreMs > 0 && acceptedBefore;
+    AppendKeyInts(key, {ignoreMs, matters ? KeyAge(nowMs, lastAccepted, ignoreMs) : -1});
+}
 
 void SwitchLatch::Count(std::int64_t timeMs) {
     if (down_ && !counted_ && timeMs - downSince_ >= acceptMs_) {
         counted_ = true;
         // Repeats are measured between the moments presses counted, however
         // late the look that counts them.
-        const std::int64_t countedAt = downSince_ + acceptMs_;
-        if (ignoreMs_ > 0 && countedBefore_ && countedAt - lastCounted_ < ignoreMs_) return;  // a repeat too soon
-        pending_ = true;
-        countedBefore_ = true;
-        lastCounted_ = countedAt;
+        if (repeats_.Accept(downSince_ + acceptMs_)) pending_ = true;
     }
 }
 
@@ -32,11 +43,17 @@ void SwitchLatch::Set(bool down, std::int64_t timeMs) {
     }
 }
 
-SwitchLatch::Reading SwitchLatch::TakeForTick(std::int64_t timeMs) {
+SwitchReading SwitchLatch::TakeForTick(std::int64_t timeMs) {
     Count(timeMs);
-    const Reading reading{(down_ && counted_) || pending_, pending_};
+    const SwitchReading reading{(down_ && counted_) || pending_, pending_};
     pending_ = false;
     return reading;
+}
+
+void SwitchLatch::AppendKey(std::string& key, std::int64_t nowMs) const {
+    const bool counting = down_ && !counted_;  // only then does the moment it went down matter
+    AppendKeyInts(key, {acceptMs_, down_, counted_, pending_, counting ? KeyAge(nowMs, downSince_, acceptMs_) : -1});
+    repeats_.AppendKey(key, nowMs);
 }
 
 }  // namespace scankeys

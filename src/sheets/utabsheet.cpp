@@ -21,8 +21,17 @@ UTabSheet::UTabSheet(ui::Component* owner, ui::PageControl* pageControl) : ui::T
 
 UTabSheet::~UTabSheet() {
     GroupMap.clear();
-    CurrentGroup = GroupMap.end();
+    groupOrder_.clear();
     SetParent(nullptr);
+}
+
+UTabSheet::Groups::iterator UTabSheet::GroupAt(std::int32_t index) {
+    // Groups are only ever added: the order is made again when one was.
+    if (groupOrder_.size() != GroupMap.size()) {
+        groupOrder_.clear();
+        for (auto it = GroupMap.begin(); it != GroupMap.end(); ++it) groupOrder_.push_back(it);
+    }
+    return groupOrder_[static_cast<std::size_t>(index)];
 }
 
 std::string UTabSheet::GroupTextToSay(Groups::const_iterator group) const {
@@ -102,23 +111,14 @@ std::int32_t LoadSheet(UTabSheet& sheet, const std::string& path, ui::Component&
     // The labels by record, only for a sheet with spoken texts.
     const bool speech = ini.KeyCount("speech") > 0;
     std::vector<ULabel*> byRecord;
-    try {
-        for (std::int32_t i = 0; i < count; ++i) {
-            auto* label = new ULabel(&owner, &sheet, sheet.SheetFont, sheet.NormalColor);
-            if (speech) byRecord.push_back(label);
-            const auto record = ini.Find("labels", "label" + std::to_string(i));
-            if (!record && tooMany) throw Exception(messages::TooManyLabels(path, count, records));
-            sheet.GroupMap[LoadFromRecord(*label, record ? std::string_view(*record) : std::string_view(kFailureRecord), appDir)].push_back(label);
-        }
-    } catch (...) {
-        // A broken sheet keeps what it got; its cursor stands on a group, if
-        // there is one, so that it can never point at nothing.
-        sheet.CurrentGroup = sheet.GroupMap.begin();
-        sheet.ItemIndex = 0;
-        throw;
+    // A sheet whose load stops keeps what it got.
+    for (std::int32_t i = 0; i < count; ++i) {
+        auto* label = new ULabel(&owner, &sheet, sheet.SheetFont, sheet.NormalColor);
+        if (speech) byRecord.push_back(label);
+        const auto record = ini.Find("labels", "label" + std::to_string(i));
+        if (!record && tooMany) throw Exception(messages::TooManyLabels(path, count, records));
+        sheet.GroupMap[LoadFromRecord(*label, record ? std::string_view(*record) : std::string_view(kFailureRecord), appDir)].push_back(label);
     }
-    sheet.CurrentGroup = sheet.GroupMap.begin();
-    sheet.ItemIndex = 0;
     // Read after the records: a file whose text stops at a character Shift_JIS
     // cannot hold (base/text_encoding.h) is then stopped at that record.
     if (const auto repeat = ini.Find("def", "RepeatFire")) {

@@ -1,6 +1,6 @@
 #pragma once
 // A sheet: one tab page built from a label data file, its labels filed into
-// groups by group number, and the scan cursor over them.
+// groups by group number. Its scan cursor is the scanner's (scan/scanner.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -31,8 +31,9 @@ public:
     // The labels, by ascending group number; each group in record order.
     // Holds references: the labels are the sheet's child controls.
     Groups GroupMap;
-    Groups::iterator CurrentGroup = GroupMap.end();
-    std::int32_t ItemIndex = 0;
+    // The scanner's name for this sheet, given when it first shows on a page
+    // (0: not yet).
+    std::int32_t ScanId = 0;
     std::int32_t LockFlags = 0;
     ui::Font SheetFont;
     ui::Color HiColor = 0;
@@ -50,6 +51,11 @@ public:
     // What the panel says when the group is highlighted: its name, or else
     // the captions of its first three labels joined by blanks.
     std::string GroupTextToSay(Groups::const_iterator group) const;
+    // Group number index in scanning order (0 the first), which must exist.
+    Groups::iterator GroupAt(std::int32_t index);
+
+private:
+    std::vector<Groups::iterator> groupOrder_;  // GroupMap's groups by index
 };
 
 // How many failure labels beyond the file's own records a label_num may ask

@@ -168,10 +168,11 @@ TEST_F(ScannerTest, WithoutASheetTheTickOnlyShowsTheJoystick) {
 TEST_F(ScannerTest, AnIndexBeyondItsGroupIsTakenAsTheFirstLabel) {
     StartWithKeys();
     Ticks("01001");  // label C of group 2 chosen (index 2)
-    Active()->CurrentGroup = Active()->GroupMap.find(3);  // a group of one label
+    const auto group = std::distance(Active()->GroupMap.begin(), Active()->GroupMap.find(3));  // a group of one label
+    form->ScanCursorOf(*Active())->CurrentGroup = static_cast<std::int32_t>(group);
     Ticks("01");
     EXPECT_EQ(Typed(), (Names{"keydown 0x33", "keyup 0x33"}));
-    EXPECT_EQ(Active()->ItemIndex, 0);
+    EXPECT_EQ(form->ScanCursorOf(*Active())->ItemIndex, 0);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include "app/main_window_sheets.h"
 #include "program_fixture.h"
-#include "scan/scan_cursor.h"
 
 namespace scankeys {
 namespace {
@@ -31,8 +30,8 @@ TEST_F(SheetsTest, FilesLabelsByAscendingGroupInRecordOrder) {
     const UTabSheet& sheet = *Page(0);
     EXPECT_EQ(Groups(sheet), (std::vector<std::pair<int, Names>>{
                                  {-2, {"fifth"}}, {1, {"second"}}, {3, {"first", "third"}}, {7, {"fourth"}}}));
-    EXPECT_EQ(sheet.CurrentGroup->first, -2);
-    EXPECT_EQ(sheet.ItemIndex, 0);
+    EXPECT_EQ(std::next(sheet.GroupMap.begin(), form->ScanCursorOf(sheet)->CurrentGroup)->first, -2);
+    EXPECT_EQ(form->ScanCursorOf(sheet)->ItemIndex, 0);
     EXPECT_EQ(sheet.Name(), "Sheeta");
     EXPECT_EQ(sheet.Caption(), "a");
     EXPECT_EQ(sheet.LockFlags, 0);
@@ -206,7 +205,7 @@ TEST_F(SheetsTest, ARecordErrorLeavesTheFailingLabelOutsideTheGroups) {
     const UTabSheet& broken = *Page(1);
     EXPECT_EQ(Groups(broken), (std::vector<std::pair<int, Names>>{{2, {"p"}}}));
     EXPECT_EQ(broken.Controls().size(), 2u);  // p, and q outside the groups
-    EXPECT_EQ(broken.CurrentGroup, broken.GroupMap.begin());
+    EXPECT_EQ(form->ScanCursorOf(broken)->CurrentGroup, 0);
     EXPECT_EQ(form->JoystickLabel, nullptr);
 }
 

@@ -20,9 +20,9 @@
 #include "base/messages.h"
 #include "base/text.h"
 #include "cost_command.h"
+#include "headless_program.h"
 #include "keyboard_jp109.h"
 #include "labels/ulabel.h"
-#include "platform/fake/fake_services.h"
 #include "platform/win32/com_apartment.h"
 #include "platform/win32/com_ref.h"
 #include "platform/win32/wide_text.h"
@@ -30,8 +30,6 @@
 #include "sheets/label_record.h"
 #include "sheets/utabsheet.h"
 #include "typing_cost.h"
-#include "ui/application.h"
-#include "ui/headless/headless_backend.h"
 #include "ui/win32/gdi_canvas.h"
 
 namespace scankeys::tool {
@@ -162,10 +160,8 @@ int RunRender(const std::string& appDir, const std::string& sheetFile, const std
         status = untypable.empty() ? 0 : 1;
     }
 
-    FakeServices services;
-    ui::HeadlessBackend backend;
-    ui::Application app(backend, "scankeys");
-    TForm1 form(nullptr, services, appDir + "scankeys.exe", TForm1::Creation::kLayoutOnly);
+    HeadlessProgram program(appDir);
+    TForm1& form = program.form;
     auto* sheet = new UTabSheet(&form, form.PageControl1);
     try {
         if (LoadSheet(*sheet, sheetFile, form, form.AppDir) == 0) {

@@ -1,9 +1,9 @@
 #pragma once
-// A model of the scanner for working out what typing costs: the program's
-// sheets reduced to their groups and to what each label's firing does to the
-// text and to the scanner, and one tick of the scanning state machine as a
-// pure function of a small state. It is checked against the real program:
-// a path found on the model is replayed through the program headless.
+// A model of the program for working out what typing costs: its sheets
+// reduced to their groups and to what each label's firing does to the text
+// and to the pages, driven by the program's own scanner (scan/scanner.h). It
+// is checked against the real program: a path found on the model is
+// replayed through the program headless.
 
 #include <algorithm>
 #include <array>
@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "scan/scanner.h"
 
 namespace scankeys::tool {
 
@@ -58,59 +60,38 @@ struct ScanModel {
     int firstWait = 0;       // rest ticks where a round starts
     int scanLoops = 0;       // rounds of a group before it gives up; 0: never
     bool repeatFire = true;
-    int ignoreTicks = 0;     // a press fewer ticks than this after an accepted one is none
+    bool latched = false;    // LatchPress or PressAtOnce
+    int acceptMs = 0;        // AcceptTime
+    int ignoreMs = 0;        // IgnoreRepeat
     std::string unmodelled;  // a setting the model does not follow, or ""
 };
-
-enum ModelMode : std::int8_t { kModelGroups = 0, kModelItems = 1, kModelSelected = 2 };
 
 // The most pages a model follows; each sheet loads once, so this bounds the
 // model's sheets.
 constexpr std::size_t kMaxModelPages = 16;
 
-// Everything a tick reads or writes. Kept small and in one piece: the search
-// stores and copies millions.
-struct ScanState {
-    std::int8_t mode = kModelGroups;
-    std::int8_t prev = 0;
-    std::int8_t locks = 0;
-    std::int8_t active = -1;  // page index, -1: none
-    std::int8_t pageCount = 0;
-    std::int8_t prev2 = 0;      // the second switch at the last tick
-    std::int8_t holding = 0;    // hold-to-scan: a hold is moving the highlight
-    std::int16_t rest = 0;      // rest ticks left (FirstWait)
-    std::int16_t rounds = 0;    // rounds of the group so far (ScanLoops)
-    std::int16_t since1 = 0;    // ticks since each switch's accepted press, at most ignoreTicks
-    std::int16_t since2 = 0;
-    std::int32_t dwell = 0;
-    struct Page {
-        std::int16_t sheet, group, item;  // its model sheet and its scan cursor
-        bool operator==(const Page&) const = default;
-    };
-    std::array<Page, kMaxModelPages> pages{};  // the first pageCount, in tab order
-    bool operator==(const ScanState& o) const {
-        return mode == o.mode && prev == o.prev && locks == o.locks && active == o.active &&
-               pageCount == o.pageCount && prev2 == o.prev2 && holding == o.holding && rest == o.rest &&
-               rounds == o.rounds && since1 == o.since1 && since2 == o.since2 && dwell == o.dwell &&
-               std::equal(pages.begin(), pages.begin() + pageCount, o.pages.begin());
-    }
+// A state of the model: the program's scanner, its pages showing model
+// sheets (the sheet ids are model sheet numbers), and the lock bits.
+struct TypingState {
+    Scanner scanner;
+    std::int32_t locks = 0;
+    // Equal keys, equal futures: see Scanner::AppendKey.
+    void AppendKey(std::string& key) const;
+    std::string Key() const;
 };
 
-struct ScanStateHash {
-    std::size_t operator()(const ScanState& s) const;
-};
-
-ScanState StartState(const ScanModel& model);
+TypingState StartState(const ScanModel& model);
 
 // The switch states a tick may see, as `simulate --switch` writes them: bit
 // 1 the first switch down, bit 2 the second (step scanning only).
 int InputCount(const ScanModel& model);
 
-// One tick with the switches as `input` says. Returns false when the tick
-// fires a label whose action is forbidden (or types what is not text): the
-// model does not follow such a path. `typed` receives what the tick typed and
-// `fired` the label it fired last (-1: none).
-bool Tick(const ScanModel& model, ScanState& state, int input, std::u32string& typed, int& fired);
+// One tick with the switches as `input` says, held from the last tick on, as
+// `simulate` holds them. Returns false when the tick fires a label whose
+// action is forbidden (or types what is not text): the model does not follow
+// such a path. `typed` receives what the tick typed and `fired` the label it
+// fired last (-1: none).
+bool Tick(const ScanModel& model, TypingState& state, int input, std::u32string& typed, int& fired);
 
 }  // namespace scankeys::tool
 

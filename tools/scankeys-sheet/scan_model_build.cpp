@@ -1,6 +1,5 @@
 // The scanner model of a real program: started headless, as the simulator
 // starts it, and read off its pages.
-#include <iterator>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -10,13 +9,11 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "commands/command_table.h"
+#include "headless_program.h"
 #include "keyboard_jp109.h"
 #include "labels/ulabel.h"
-#include "platform/fake/fake_services.h"
 #include "scan_model.h"
 #include "sheets/utabsheet.h"
-#include "ui/application.h"
-#include "ui/headless/headless_backend.h"
 
 namespace scankeys::tool {
 namespace {
@@ -147,14 +144,11 @@ private:
 }  // namespace
 
 ScanModel BuildScanModel(const std::string& appDir) {
-    FakeServices services;
-    ui::HeadlessBackend backend;
-    ui::Application app(backend, "scankeys");
     // Started as the simulator starts it, whose switches the model's ways
-    // are replayed with: its second switch counts as there.
-    TForm1 form(nullptr, services, appDir + "scankeys.exe", TForm1::Creation::kLayoutOnly);
-    form.SimulatedSecondSwitch = true;
-    form.RunFormCreate();
+    // are replayed with.
+    HeadlessProgram program(appDir);
+    program.Start();
+    TForm1& form = program.form;
     ScanModel model;
     if (form.PageControl1->PageCount() > static_cast<int>(kMaxModelPages))
         throw std::length_error("more sheets than the model follows");
@@ -165,10 +159,9 @@ ScanModel BuildScanModel(const std::string& appDir) {
     model.firstWait = form.FirstWait;
     model.scanLoops = form.ScanLoops;
     model.repeatFire = form.RepeatFire;
-    // A press seen at a tick has the tick's time: one that comes fewer
-    // milliseconds after the last than IgnoreRepeat is none.
-    model.ignoreTicks =
-        form.IgnoreRepeat > 0 && model.timerMs > 0 ? (form.IgnoreRepeat + model.timerMs - 1) / model.timerMs : 0;
+    model.latched = form.LatchPress || form.PressAtOnce;
+    model.acceptMs = form.AcceptTime;
+    model.ignoreMs = form.IgnoreRepeat;
     // With the switch held a whole tick, a press counts unless it must be
     // held longer than that; the model does not follow a longer hold.
     if ((form.LatchPress || form.PressAtOnce) && model.timerMs > 0 && form.AcceptTime >= model.timerMs)
@@ -181,8 +174,8 @@ ScanModel BuildScanModel(const std::string& appDir) {
     for (int p = 0; p < pages.PageCount(); ++p) {
         const auto& sheet = dynamic_cast<const UTabSheet&>(*pages.Page(p));
         builder.Reserve(sheet);
-        const auto group = std::distance(sheet.GroupMap.begin(), UTabSheet::Groups::const_iterator(sheet.CurrentGroup));
-        model.startCursors.emplace_back(static_cast<int>(group), sheet.ItemIndex);
+        const ScanPage& cursor = *form.ScanCursorOf(sheet);
+        model.startCursors.emplace_back(cursor.CurrentGroup, cursor.ItemIndex);
     }
     for (int p = 0; p < pages.PageCount(); ++p)
         builder.Fill(p, dynamic_cast<const UTabSheet&>(*pages.Page(p)), form);

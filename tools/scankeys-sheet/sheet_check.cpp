@@ -10,12 +10,10 @@
 #include "json_line.h"
 #include "labels/ulabel.h"
 #include "sheets/label_record.h"
-#include "platform/fake/fake_services.h"
 #include "base/text.h"
+#include "headless_program.h"
 #include "sheets/utabsheet.h"
-#include "ui/application.h"
 #include "voice_probe.h"
-#include "ui/headless/headless_backend.h"
 
 namespace scankeys::tool {
 namespace {
@@ -49,10 +47,8 @@ void Describe(const UTabSheet& sheet, SheetReport& report) {
 }  // namespace
 
 std::vector<SheetReport> CheckSheets(const std::vector<std::string>& files, const std::string& appDir) {
-    FakeServices services;
-    ui::HeadlessBackend backend;
-    ui::Application app(backend, "scankeys");
-    TForm1 form(nullptr, services, appDir + "scankeys.exe", TForm1::Creation::kLayoutOnly);
+    HeadlessProgram program(appDir);
+    TForm1& form = program.form;
     std::vector<SheetReport> reports;
     for (const std::string& file : files) {
         SheetReport report;
@@ -203,10 +199,8 @@ std::string VoiceText(const SettingsReport& settings) {
 std::string ReportJson(const std::vector<SheetReport>& reports) { return JsonLine(SheetsJson(reports)); }
 
 SettingsReport CheckSettings(const std::string& appDir) {
-    FakeServices services;
-    ui::HeadlessBackend backend;
-    ui::Application app(backend, "scankeys");
-    TForm1 form(nullptr, services, appDir + "scankeys.exe", TForm1::Creation::kLayoutOnly);
+    HeadlessProgram program(appDir);
+    TForm1& form = program.form;
     form.ReadSettings();
     SettingsReport report;
     report.file = form.SettingsPath;

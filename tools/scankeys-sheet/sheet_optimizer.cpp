@@ -41,17 +41,17 @@ ScanModel SlotModel(const ScanModel& model, int sheet, std::vector<std::pair<int
 }
 
 // Ticks from `from` to the first firing of each slot, breadth first.
-std::vector<std::int64_t> Reach(const ScanModel& alone, const ScanState& from, std::size_t slotCount) {
+std::vector<std::int64_t> Reach(const ScanModel& alone, const TypingState& from, std::size_t slotCount) {
     std::vector<std::int64_t> cost(slotCount, kNever);
-    std::unordered_set<ScanState, ScanStateHash> seen{from};
-    std::vector<ScanState> frontier{from}, next;
+    std::unordered_set<std::string> seen{from.Key()};
+    std::vector<TypingState> frontier{from}, next;
     std::size_t found = 0;
     std::u32string typed;
     for (std::int64_t ticks = 1; !frontier.empty() && found < slotCount; ++ticks) {
         next.clear();
-        for (const ScanState& state : frontier) {
+        for (const TypingState& state : frontier) {
             for (int input = 0; input < InputCount(alone); ++input) {
-                ScanState after = state;
+                TypingState after = state;
                 typed.clear();
                 int fired = -1;
                 Tick(alone, after, input, typed, fired);
@@ -60,7 +60,7 @@ std::vector<std::int64_t> Reach(const ScanModel& alone, const ScanState& from, s
                         cost[static_cast<std::size_t>(fired)] = ticks;
                         ++found;
                     }
-                } else if (seen.insert(after).second) {
+                } else if (seen.insert(after.Key()).second) {
                     next.push_back(after);
                 }
             }
@@ -91,13 +91,14 @@ SlotCosts MeasureSlots(const ScanModel& model, int sheet) {
     costs.fromStart = Reach(alone, StartState(alone), slots.size());
     for (const auto& [group, item] : slots) {
         // Chosen, and then fired by a press: the state that firing leaves.
-        ScanState fired = StartState(alone);
-        fired.mode = kModelSelected;
-        fired.pages[0].group = static_cast<std::int16_t>(group);
-        fired.pages[0].item = static_cast<std::int16_t>(item);
+        TypingState fired = StartState(alone);
+        fired.scanner.ScanMode = ItemSelected;
+        ScanPage& cursor = *fired.scanner.CursorOf(0);
+        cursor.CurrentGroup = group;
+        cursor.ItemIndex = item;
         std::u32string typed;
         int label = -1;
-        Tick(alone, fired, alone.scanMethod == 1 ? 2 : 1, typed, label);
+        Tick(alone, fired, alone.scanMethod == StepScan ? 2 : 1, typed, label);
         costs.between.push_back(Reach(alone, fired, slots.size()));
     }
     return costs;

@@ -5,13 +5,11 @@
 #include <ostream>
 
 #include "app/main_window.h"
+#include "headless_program.h"
 #include "json_line.h"
 #include "labels/ulabel.h"
-#include "platform/fake/fake_services.h"
 #include "base/text.h"
 #include "sheets/utabsheet.h"
-#include "ui/application.h"
-#include "ui/headless/headless_backend.h"
 
 namespace scankeys::tool {
 namespace {
@@ -46,13 +44,10 @@ std::string EventText(const std::string& action) {
 class Simulation {
 public:
     Simulation(const std::string& appDir, std::ostream& out)
-        : app_(backend_, "scankeys"),
-          form_(nullptr, services_, appDir + "scankeys.exe", TForm1::Creation::kLayoutOnly),
-          out_(out) {
+        : program_(appDir), out_(out) {
         // The simulated second switch stands for whatever the settings name,
         // or for one they do not name.
-        form_.SimulatedSecondSwitch = true;
-        form_.RunFormCreate();
+        program_.Start();
         app_.SetMainForm(&form_);
         // The settings file is the user's: a simulation never closes the window.
         form_.onClose = [this] { app_.Terminate(); };
@@ -142,10 +137,11 @@ private:
         services_.Clear();
     }
 
-    FakeServices services_;
-    ui::HeadlessBackend backend_;
-    ui::Application app_;
-    TForm1 form_;
+    HeadlessProgram program_;
+    FakeServices& services_ = program_.services;
+    ui::HeadlessBackend& backend_ = program_.backend;
+    ui::Application& app_ = program_.app;
+    TForm1& form_ = program_.form;
     std::ostream& out_;
     std::int64_t ticks_ = 0;
     std::size_t errorsSeen_ = 0;

@@ -11,29 +11,18 @@ namespace {
 
 constexpr std::int64_t kUnreached = std::numeric_limits<std::int64_t>::max();
 
-// The bytes of a state, for the search's memory of what it worked out.
-void Serialise(const ScanState& s, std::string& out) {
-    out += static_cast<char>(s.mode);
-    out += static_cast<char>(s.prev);
-    out += static_cast<char>(s.locks);
-    out += static_cast<char>(s.active);
-    out += static_cast<char>(s.pageCount);
-    out.append(reinterpret_cast<const char*>(&s.dwell), sizeof s.dwell);
-    out.append(reinterpret_cast<const char*>(s.pages.data()), static_cast<std::size_t>(s.pageCount) * sizeof s.pages[0]);
-}
-
 // A firing that types the next `length` characters of the text.
 struct Terminal {
     std::size_t length;
     int label;            // the label whose firing types it
-    ScanState state;      // right after the firing
+    TypingState state;      // right after the firing
     std::int64_t cost;    // ticks from the cheapest source's cost
     std::size_t source;   // which source the way starts from
     std::string inputs;   // its ticks, the firing tick last
 };
 
 struct Source {
-    ScanState state;
+    TypingState state;
     std::int64_t cost;  // relative: the cheapest source has 0
 };
 
@@ -58,7 +47,7 @@ public:
                 const int n = buckets_[cost][k];
                 if (nodes_[static_cast<std::size_t>(n)].cost != static_cast<std::int64_t>(cost)) continue;  // reached cheaper since
                 for (int input = 0; input < InputCount(model_); ++input) {
-                    ScanState next = nodes_[static_cast<std::size_t>(n)].state;
+                    TypingState next = nodes_[static_cast<std::size_t>(n)].state;
                     typed.clear();
                     int fired = -1;
                     if (!Tick(model_, next, input, typed, fired)) continue;
@@ -79,7 +68,8 @@ public:
 
 private:
     struct Node {
-        ScanState state;
+        TypingState state;
+        std::string key;  // the state's
         std::int64_t cost;
         int parent;  // -1 for a source
         char input;
@@ -109,21 +99,23 @@ private:
         }
     }
 
-    void Reach(const ScanState& state, std::int64_t cost, int parent, char input, std::size_t source) {
-        const std::size_t h = hash_(state);
+    void Reach(const TypingState& state, std::int64_t cost, int parent, char input, std::size_t source) {
+        key_.clear();
+        state.AppendKey(key_);
+        const std::size_t h = std::hash<std::string>{}(key_);
         const std::size_t mask = slots_.size() - 1;
         std::size_t slot = h & mask;
         int n = -1;
         for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
             const std::uint32_t candidate = slots_[slot] - 1;
-            if (hashes_[candidate] == h && nodes_[candidate].state == state) {
+            if (hashes_[candidate] == h && nodes_[candidate].key == key_) {
                 n = static_cast<int>(candidate);
                 break;
             }
         }
         if (n < 0) {
             n = static_cast<int>(nodes_.size());
-            nodes_.push_back({state, cost, parent, input, source});
+            nodes_.push_back({state, key_, cost, parent, input, source});
             hashes_.push_back(h);
             slotOf_.push_back(slot);
             slots_[slot] = static_cast<std::uint32_t>(n + 1);
@@ -131,7 +123,11 @@ private:
         } else {
             Node& node = nodes_[static_cast<std::size_t>(n)];
             if (node.cost <= cost) return;
-            node = {state, cost, parent, input, source};
+            node.state = state;
+            node.cost = cost;
+            node.parent = parent;
+            node.input = input;
+            node.source = source;
         }
         if (buckets_.size() <= static_cast<std::size_t>(cost)) buckets_.resize(static_cast<std::size_t>(cost) + 1);
         buckets_[static_cast<std::size_t>(cost)].push_back(n);
@@ -149,7 +145,7 @@ private:
     const ScanModel& model_;
     const std::u32string& text_;
     const int margin_;
-    const ScanStateHash hash_{};
+    std::string key_;  // of the state being reached
     std::vector<Node> nodes_;
     std::vector<std::size_t> hashes_;  // of each node's state
     std::vector<std::size_t> slotOf_;  // each node's slot, to empty the table quickly
@@ -167,13 +163,15 @@ int DefaultMargin(const ScanModel& model) {
 }
 
 struct LayerEntry {
+    TypingState state;
     std::int64_t cost;
     std::size_t fromLayer;  // npos: the start
-    ScanState fromState;
+    std::string fromKey;    // the key of the state it came from
     std::string inputs;     // the ticks from that state to this one
     int label;              // fired by the last of them
 };
-using Layer = std::unordered_map<ScanState, LayerEntry, ScanStateHash>;
+// The states the text up to a position may leave the scanner in, by key.
+using Layer = std::unordered_map<std::string, LayerEntry>;
 
 }  // namespace
 
@@ -237,8 +235,8 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
             if (typed) longest = std::max(longest, typed->size());
 
     std::vector<Layer> layers(text.size() + 1);
-    const ScanState start = StartState(model);
-    layers[0].emplace(start, LayerEntry{0, std::string::npos, start, "", -1});
+    const TypingState start = StartState(model);
+    layers[0].emplace(start.Key(), LayerEntry{start, 0, std::string::npos, "", "", -1});
     // What a search found, by the text it had before it and its sources.
     std::unordered_map<std::string, std::vector<Terminal>> memory;
     Searcher searcher(model, text, margin);
@@ -246,31 +244,32 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
     for (std::size_t position = 0; position < text.size(); ++position) {
         Layer& layer = layers[position];
         if (layer.empty()) continue;
-        std::vector<std::pair<std::string, const ScanState*>> ordered;  // sources in a fixed order
+        std::vector<std::pair<std::string, const LayerEntry*>> ordered;  // sources in a fixed order
         std::int64_t cheapest = kUnreached;
-        for (const auto& [state, entry] : layer) cheapest = std::min(cheapest, entry.cost);
+        for (const auto& [stateKey, entry] : layer) cheapest = std::min(cheapest, entry.cost);
         key.assign(reinterpret_cast<const char*>(text.data() + position),
                    std::min(longest, text.size() - position) * sizeof(char32_t));
-        for (const auto& [state, entry] : layer) {
-            std::string bytes;
-            Serialise(state, bytes);
+        for (const auto& [stateKey, entry] : layer) {
+            std::string bytes = stateKey;
             const std::int64_t relative = entry.cost - cheapest;
             bytes.append(reinterpret_cast<const char*>(&relative), sizeof relative);
-            ordered.emplace_back(std::move(bytes), &state);
+            ordered.emplace_back(std::move(bytes), &entry);
         }
         std::sort(ordered.begin(), ordered.end());
         std::vector<Source> sources;
-        for (const auto& [bytes, state] : ordered) {
+        std::vector<const std::string*> sourceKeys;
+        for (const auto& [bytes, entry] : ordered) {
             key += bytes;
-            sources.push_back({*state, layer.at(*state).cost - cheapest});
+            sources.push_back({entry->state, entry->cost - cheapest});
+            sourceKeys.push_back(&layer.find(bytes.substr(0, bytes.size() - sizeof(std::int64_t)))->first);
         }
         auto found = memory.find(key);
         if (found == memory.end()) found = memory.emplace(key, searcher.Search(sources, position)).first;
         for (const Terminal& t : found->second) {
             Layer& next = layers[position + t.length];
             const std::int64_t cost = cheapest + t.cost;
-            const LayerEntry entry{cost, position, sources[t.source].state, t.inputs, t.label};
-            auto [it, added] = next.try_emplace(t.state, entry);
+            const LayerEntry entry{t.state, cost, position, *sourceKeys[t.source], t.inputs, t.label};
+            auto [it, added] = next.try_emplace(t.state.Key(), entry);
             if (!added && cost < it->second.cost) it->second = entry;
         }
     }
@@ -292,7 +291,7 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
         for (std::size_t i = begin; i < end; ++i) spent[text[i]] += each;
         result.labelTicks[entry->label] += static_cast<double>(entry->inputs.size());
         end = begin;
-        entry = &layers[begin].at(entry->fromState);
+        entry = &layers[begin].at(entry->fromKey);
     }
     for (auto it = segments.rbegin(); it != segments.rend(); ++it) result.pattern += *it;
     // A press is a switch going down: either of the two.
