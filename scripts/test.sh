@@ -42,17 +42,21 @@ build() {
     cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset"
 }
 
+windows_built=false
 for preset in native native-asan fuzz windows; do
-    if ! build "$preset"; then
+    if build "$preset"; then
+        [ "$preset" = windows ] && windows_built=true
+    else
         echo "== build of $preset failed"
         failed=$((failed + 1))
     fi
 done
 
-# The release archive, made as a user of the README makes it; the windows
-# tests check what it holds and run the programs from it.
+# The release archive, as the windows build made it (package.sh alone would
+# set up, configure and build again); the windows tests check what it holds
+# and run the programs from it.
 echo "== package"
-if scripts/package.sh; then
+if $windows_built && scripts/package.sh --built; then
     passed=$((passed + 1))
 else
     echo "== package failed"

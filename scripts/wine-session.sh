@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs one command inside a private Windows session: its own Xvfb display and
-# a throw-away Wine prefix, both removed afterwards whatever happens.
+# a throw-away Wine prefix, both removed afterwards whatever happens. Every
+# further prefix the command makes with make_wine_prefix (wine-prefix.sh) is
+# a copy of the session's.
 #   scripts/wine-session.sh COMMAND [ARGS...]
 # Exits with the command's status (1 when the session cannot be set up).
 set -u
@@ -28,11 +30,14 @@ teardown() {
     kill -TERM -- "-$command_group" 2>/dev/null
     wait "$command_group" 2>/dev/null
   fi
-  # wineserver -k ends every Wine process of this prefix, then the server.
-  if [ -d "${WINEPREFIX:-}" ]; then
-    timeout 20 wineserver -k 2>/dev/null
-    timeout 20 wineserver -w 2>/dev/null
-  fi
+  # wineserver -k ends every Wine process of a prefix, then its server.
+  local prefix
+  for prefix in "$work/template" "$work/prefix"; do
+    if [ -d "$prefix" ]; then
+      WINEPREFIX=$prefix timeout 20 wineserver -k 2>/dev/null
+      WINEPREFIX=$prefix timeout 20 wineserver -w 2>/dev/null
+    fi
+  done
   if [ -n "$xvfb_pid" ]; then
     kill -TERM "$xvfb_pid" 2>/dev/null
     wait "$xvfb_pid" 2>/dev/null
@@ -64,28 +69,23 @@ fi
 
 export DISPLAY=":$display"
 unset WAYLAND_DISPLAY
-export WINEPREFIX="$work/prefix"
-export WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml="
+# shellcheck source=scripts/wine-prefix.sh
+. "$(dirname "$0")/wine-prefix.sh"
 
-if ! timeout 120 wine wineboot --init >"$work/wineboot.log" 2>&1; then
-  say "wineboot failed or timed out:"
-  cat "$work/wineboot.log" >&2
+# The one prefix this session boots, kept as it was made: the command's own
+# prefix, and any it makes (another user's, another density), are copies.
+template="$work/template"
+make_wine_prefix "$template" || exit 1
+# Everything on disk: the server writes the registry as it ends (-k fails
+# when it has ended already).
+timeout 60 env WINEPREFIX="$template" wineserver -k 2>/dev/null
+if ! timeout 60 env WINEPREFIX="$template" wineserver -w; then
+  say "the prefix's wineserver did not end"
   exit 1
 fi
-# Everything wineboot started has finished and the registry is on disk.
-if ! timeout 60 wineserver -w; then
-  say "wineserver did not settle after wineboot"
-  exit 1
-fi
-# Without a window manager every window close waits ~2 s; unmanaged windows
-# also get X focus from Wine, so synthesised keys reach them. This also
-# leaves a warm server behind for the command (a cold start costs seconds).
-if ! timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >"$work/reg.log" 2>&1; then
-  say "could not set the X11 driver to unmanaged windows:"
-  cat "$work/reg.log" >&2
-  exit 1
-fi
-cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" || exit 1
+export SCANKEYS_WINE_TEMPLATE=$template
+export WINEPREFIX="$work/prefix"
+make_wine_prefix "$WINEPREFIX" || exit 1
 say "setup $(elapsed "$setup_started") s (display $DISPLAY)"
 
 # In the background so that a signal to this script is handled at once, in a

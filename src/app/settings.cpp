@@ -1,5 +1,6 @@
 // The settings file: read once at start-up, five keys written back at close.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "app/main_window.h"
@@ -12,13 +13,15 @@ namespace {
 
 constexpr const char* kGlobal = "global";
 
-// The settings of the switch methods: a value that is not a number or lies
-// outside [min, max] reads as the default and leaves a note saying so.
-class CheckedReader {
+// Every key of section "global" is read here: a value that is not a number
+// or lies outside [min, max] reads as the key's default and leaves a note
+// saying so, for scankeys-sheet check.
+class SettingsReader {
 public:
-    CheckedReader(const IniDocument& ini, std::vector<SettingNote>& notes) : ini_(ini), notes_(notes) {}
+    SettingsReader(const IniDocument& ini, std::vector<SettingNote>& notes) : ini_(ini), notes_(notes) {}
 
-    std::int32_t Read(const char* key, std::int32_t def, std::int32_t min, std::int32_t max) {
+    // Without a range every 32-bit value is taken as written.
+    std::int32_t Read(const char* key, std::int32_t def, std::int32_t min = INT32_MIN, std::int32_t max = INT32_MAX) {
         const std::optional<std::string> text = ini_.Find(kGlobal, key);
         if (!text) return def;
         const std::optional<std::int32_t> value = TryParseInteger(*text);
@@ -32,6 +35,10 @@ public:
         }
         return *value;
     }
+    // A number that switches something on when it is not 0.
+    bool ReadFlag(const char* key, bool def) { return Read(key, def ? 1 : 0) != 0; }
+    // Text is taken as written.
+    std::string ReadText(const char* key, const std::string& def) { return ini_.ReadString(kGlobal, key, def); }
     // Takes the setting as 0 (no such switch, or automatic scanning) for why.
     void Refuse(const char* key, std::int32_t& value, SettingNote::Why why) {
         notes_.push_back({key, ini_.Find(kGlobal, key).value_or(""), 0, why});
@@ -46,60 +53,60 @@ private:
 }  // namespace
 
 void TForm1::ReadSettings() {
-    // One read of the file serves all twelve keys.
+    // One read of the file serves every key.
     const IniDocument ini = IniDocument::Load(SettingsPath);
-    const int top = ini.ReadInteger(kGlobal, "Top", 650);
-    const int left = ini.ReadInteger(kGlobal, "Left", 20);
-    const int width = ini.ReadInteger(kGlobal, "Width", 517);
-    const int height = ini.ReadInteger(kGlobal, "Height", 325);
+    SettingNotes.clear();
+    SettingsReader settings(ini, SettingNotes);
+    const int top = settings.Read("Top", 650);
+    const int left = settings.Read("Left", 20);
+    const int width = settings.Read("Width", 517);
+    const int height = settings.Read("Height", 325);
     SetBounds(left, top, width, height);
-    SheetCount = ini.ReadInteger(kGlobal, "Sheets", 1);
-    NormalColor = static_cast<ui::Color>(ini.ReadInteger(kGlobal, "NormalColor", 0xFFFFFF));
-    LockedColor = static_cast<ui::Color>(ini.ReadInteger(kGlobal, "LockedColor", 0x00FFFF));
+    SheetCount = settings.Read("Sheets", 1);
+    NormalColor = static_cast<ui::Color>(settings.Read("NormalColor", 0xFFFFFF));
+    LockedColor = static_cast<ui::Color>(settings.Read("LockedColor", 0x00FFFF));
     // A dwell of 0 or less ticks would never time out and would divide the
     // progress by zero: it is taken as 1, the shortest dwell there is.
-    Wait = std::max(1, ini.ReadInteger(kGlobal, "Wait", 5));
+    Wait = std::max(1, settings.Read("Wait", 5));
     DwellCount = Wait;
-    Timer1->SetInterval(ini.ReadInteger(kGlobal, "Timer", 1000));
-    TouchOn = ini.ReadBool(kGlobal, "TouchOn", false);
-    Frequency = ini.ReadInteger(kGlobal, "Frequency", 880);
-    Duration = ini.ReadInteger(kGlobal, "Duration", 20);
+    Timer1->SetInterval(settings.Read("Timer", 1000));
+    TouchOn = settings.ReadFlag("TouchOn", false);
+    Frequency = settings.Read("Frequency", 880);
+    Duration = settings.Read("Duration", 20);
     // Beyond the joystick poll; never written back.
-    SwitchKey = ini.ReadInteger(kGlobal, "SwitchKey", 0) & 0xFF;
-    LatchPress = ini.ReadBool(kGlobal, "LatchPress", false);
-    AcceptTime = ini.ReadInteger(kGlobal, "AcceptTime", 0);
+    SwitchKey = settings.Read("SwitchKey", 0, 0, 255);
+    LatchPress = settings.ReadFlag("LatchPress", false);
+    AcceptTime = settings.Read("AcceptTime", 0);
 
     // The switch methods; never written back, and each default is the
     // panel as it was without them.
-    SettingNotes.clear();
-    CheckedReader checked(ini, SettingNotes);
-    ScanMethod = checked.Read("ScanMethod", AutomaticScan, AutomaticScan, HoldToScan);
-    PressAtOnce = checked.Read("PressAtOnce", 0, 0, 1) == 1;
-    FirstWait = checked.Read("FirstWait", 0, 0, 100);
-    ScanLoops = checked.Read("ScanLoops", 0, 0, 100);
-    RepeatFire = checked.Read("RepeatFire", 1, 0, 1) == 1;
-    IgnoreRepeat = checked.Read("IgnoreRepeat", 0, 0, 10000);
-    SwitchJoystick = checked.Read("SwitchJoystick", 0, 0, 15);
-    SwitchButton = checked.Read("SwitchButton", 1, 1, 32);
-    SwitchMouse = checked.Read("SwitchMouse", 0, 0, 5);
-    Switch2Button = checked.Read("Switch2Button", 0, 0, 32);
-    Switch2Key = checked.Read("Switch2Key", 0, 0, 255);
-    Switch2Mouse = checked.Read("Switch2Mouse", 0, 0, 5);
+    ScanMethod = settings.Read("ScanMethod", AutomaticScan, AutomaticScan, HoldToScan);
+    PressAtOnce = settings.Read("PressAtOnce", 0, 0, 1) == 1;
+    FirstWait = settings.Read("FirstWait", 0, 0, 100);
+    ScanLoops = settings.Read("ScanLoops", 0, 0, 100);
+    RepeatFire = settings.Read("RepeatFire", 1, 0, 1) == 1;
+    IgnoreRepeat = settings.Read("IgnoreRepeat", 0, 0, 10000);
+    SwitchJoystick = settings.Read("SwitchJoystick", 0, 0, 15);
+    SwitchButton = settings.Read("SwitchButton", 1, 1, 32);
+    SwitchMouse = settings.Read("SwitchMouse", 0, 0, 5);
+    Switch2Button = settings.Read("Switch2Button", 0, 0, 32);
+    Switch2Key = settings.Read("Switch2Key", 0, 0, 255);
+    Switch2Mouse = settings.Read("Switch2Mouse", 0, 0, 5);
     if (Switch2Button != 0 && Switch2Button == SwitchButton)
-        checked.Refuse("Switch2Button", Switch2Button, SettingNote::kSameAsFirstSwitch);
+        settings.Refuse("Switch2Button", Switch2Button, SettingNote::kSameAsFirstSwitch);
     if (Switch2Key != 0 && Switch2Key == SwitchKey)
-        checked.Refuse("Switch2Key", Switch2Key, SettingNote::kSameAsFirstSwitch);
+        settings.Refuse("Switch2Key", Switch2Key, SettingNote::kSameAsFirstSwitch);
     if (Switch2Mouse != 0 && Switch2Mouse == SwitchMouse)
-        checked.Refuse("Switch2Mouse", Switch2Mouse, SettingNote::kSameAsFirstSwitch);
+        settings.Refuse("Switch2Mouse", Switch2Mouse, SettingNote::kSameAsFirstSwitch);
     // Step scanning without a second switch could never choose anything.
     if (ScanMethod == StepScan && Switch2Button == 0 && Switch2Key == 0 && Switch2Mouse == 0 &&
         !SimulatedSecondSwitch) {
-        checked.Refuse("ScanMethod", ScanMethod, SettingNote::kNoSecondSwitch);
+        settings.Refuse("ScanMethod", ScanMethod, SettingNote::kNoSecondSwitch);
     }
-    Speech = checked.Read("Speech", 0, 0, 1) == 1;
-    SpeechRate = checked.Read("SpeechRate", 0, -10, 10);
-    SpeechVolume = checked.Read("SpeechVolume", 100, 0, 100);
-    SpeechVoice = ini.ReadString(kGlobal, "SpeechVoice", "");
+    Speech = settings.Read("Speech", 0, 0, 1) == 1;
+    SpeechRate = settings.Read("SpeechRate", 0, -10, 10);
+    SpeechVolume = settings.Read("SpeechVolume", 100, 0, 100);
+    SpeechVoice = settings.ReadText("SpeechVoice", "");
 }
 
 void TForm1::WriteSettings() {

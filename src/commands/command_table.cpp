@@ -29,9 +29,9 @@ void LoadChosenSheet(ULabel& label, const ui::ComponentWatch& watch, const std::
 }
 
 void CmdNoneHandler(ULabel&) {}
-void ShiftKeys(ULabel& label) { SendKeys(Form1->services, label.KeyData, 1); }
-void CtrlKeys(ULabel& label) { SendKeys(Form1->services, label.KeyData, 2); }
-void AltKeys(ULabel& label) { SendKeys(Form1->services, label.KeyData, 4); }
+void ShiftKeys(ULabel& label) { SendKeys(Form1->services, label.KeyData, LockShift); }
+void CtrlKeys(ULabel& label) { SendKeys(Form1->services, label.KeyData, LockCtrl); }
+void AltKeys(ULabel& label) { SendKeys(Form1->services, label.KeyData, LockAlt); }
 void Quit(ULabel&) { Form1->Close(); }
 void NextSheet(ULabel&) { SwitchSheet(true); }
 void PrevSheet(ULabel&) { SwitchSheet(false); }
@@ -50,9 +50,9 @@ void CloseForeground(ULabel&) {
     if (const WindowHandle window = services.GetForegroundWindow())
         services.SendWindowMessage(window, kWmSysCommand, kScClose, 0);
 }
-void ShiftLock(ULabel&) { ToggleLock(1, Form1->ShiftLockLabel); }
-void CtrlLock(ULabel&) { ToggleLock(2, Form1->CtrlLockLabel); }
-void AltLock(ULabel&) { ToggleLock(4, Form1->AltLockLabel); }
+void ShiftLock(ULabel&) { ToggleLock(LockShift, Form1->ShiftLockLabel); }
+void CtrlLock(ULabel&) { ToggleLock(LockCtrl, Form1->CtrlLockLabel); }
+void AltLock(ULabel&) { ToggleLock(LockAlt, Form1->AltLockLabel); }
 void ShowLaunched(ULabel& label) {
     if (auto* sheet = dynamic_cast<UTabSheet*>(label.Parent())) ShowLaunchedWindow(*sheet, Form1->services);
 }
@@ -102,13 +102,8 @@ void ToggleLock(std::int32_t bit, ULabel* indicator) {
 
 void ChooseSheetFile(ULabel& label) {
     TForm1& form = *Form1;
-    Services& services = form.services;
     const ui::ComponentWatch watch(label);
-    const WindowHandle typingInto = services.GetForegroundWindow();
-    BringWindowForward(services, ui::Application::Instance()->Handle());
-    const bool chosen = form.OpenDialog1->Execute();
-    GiveForegroundBack(services, typingInto);
-    if (!chosen) return;
+    if (!ExecuteInFront(form.services, *form.OpenDialog1)) return;
     LoadChosenSheet(label, watch, form.OpenDialog1->fileName);
 }
 

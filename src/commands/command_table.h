@@ -3,31 +3,11 @@
 
 #include <cstdint>
 
+#include "sheets/command_codes.h"
+
 namespace scankeys {
 
 class ULabel;
-
-enum CommandCodeValue : std::int32_t {
-    CmdNone = 0,
-    CmdShiftKeys = 16,
-    CmdCtrlKeys = 17,
-    CmdAltKeys = 18,
-    CmdQuit = 193,
-    CmdNextSheet = 194,
-    CmdPrevSheet = 195,
-    CmdLaunchAndLoad = 196,
-    CmdLaunch = 197,
-    CmdLoadSheet = 198,
-    CmdCloseSheet = 199,
-    CmdCloseForeground = 200,
-    CmdShiftLock = 201,
-    CmdCtrlLock = 202,
-    CmdAltLock = 203,
-    CmdShowLaunched = 204,
-    CmdChooseSheet = 205,
-    CmdShellOpen = 206,
-    CmdKeyTouch = 207,
-};
 
 // Toggles one lock bit of the master LockFlags with its indicator, then
 // copies the master to every sheet.

@@ -7,6 +7,7 @@
 #include "labels/ulabel.h"
 #include "sheets/utabsheet.h"
 #include "ui/application.h"
+#include "ui/nonvisual.h"
 
 namespace scankeys {
 namespace {
@@ -59,8 +60,12 @@ void BringWindowForward(Services& services, WindowHandle window) {
     ProcessMessages();
 }
 
-void GiveForegroundBack(Services& services, WindowHandle window) {
-    if (window) services.SetForegroundWindow(window);
+bool ExecuteInFront(Services& services, ui::OpenDialog& dialog) {
+    const WindowHandle typingInto = services.GetForegroundWindow();
+    BringWindowForward(services, ui::Application::Instance()->Handle());
+    const bool chosen = dialog.Execute();
+    if (typingInto) services.SetForegroundWindow(typingInto);
+    return chosen;
 }
 
 void ShowLaunchedWindow(UTabSheet& sheet, Services& services) {
@@ -83,10 +88,7 @@ void StartLabelProgram(ULabel& label) {
 void OpenFileWithShell() {
     TForm1& form = *Form1;
     Services& services = form.services;
-    const WindowHandle typingInto = services.GetForegroundWindow();
-    BringWindowForward(services, ui::Application::Instance()->Handle());
-    const bool chosen = form.OpenDialog2->Execute();
-    GiveForegroundBack(services, typingInto);
+    const bool chosen = ExecuteInFront(services, *form.OpenDialog2);
     // The dialog runs its own message loop: the program may have been
     // closed meanwhile, and then nothing is opened.
     if (!chosen || ui::Application::Instance()->Terminated()) return;

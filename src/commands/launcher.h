@@ -8,6 +8,9 @@
 
 namespace scankeys {
 
+namespace ui {
+class OpenDialog;
+}
 class ULabel;
 class UTabSheet;
 
@@ -21,11 +24,12 @@ WindowHandle LaunchProgram(Services& services, const std::string& commandLine);
 // each step (ticks may run meanwhile). Does nothing for 0.
 void BringWindowForward(Services& services, WindowHandle window);
 
-// For a command that brought this program forward to show a dialog: once
-// the dialog has closed, the window the user was typing into (read before
-// the command) gets the foreground back, so that the next Keys label types
-// there. Does nothing for 0.
-void GiveForegroundBack(Services& services, WindowHandle window);
+// Shows an open-file dialog of the panel's (commands 205 and 206): the
+// application's window is brought forward for it, and once it has closed,
+// chosen or cancelled, the window the user was typing into gets the
+// foreground back, so that the next Keys label types there. True when a
+// file was chosen.
+bool ExecuteInFront(Services& services, ui::OpenDialog& dialog);
 
 // Brings the sheet's LaunchedWindow forward, if it has one.
 void ShowLaunchedWindow(UTabSheet& sheet, Services& services);

@@ -9,7 +9,7 @@ struct Modifier {
     std::int32_t bit;
     std::uint8_t key;
 };
-constexpr Modifier kModifiers[] = {{1, kVkShift}, {2, kVkControl}, {4, kVkMenu}};
+constexpr Modifier kModifiers[] = {{LockShift, kVkShift}, {LockCtrl, kVkControl}, {LockAlt, kVkMenu}};
 
 void SendButtons(Services& services, std::initializer_list<std::uint32_t> flags) {
     for (std::uint32_t flag : flags) services.MouseEvent(flag);

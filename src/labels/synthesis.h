@@ -25,7 +25,10 @@ enum MouseAction : std::int8_t {
     MouseMoveBy = 37,
 };
 
-// Locked modifiers (bits 1 Shift, 2 Ctrl, 4 Alt) go down in that order, each
+// The modifier lock bits of LockFlags.
+enum LockBit : std::int32_t { LockShift = 1, LockCtrl = 2, LockAlt = 4 };
+
+// Locked modifiers (LockShift, LockCtrl, LockAlt) go down in that order, each
 // key is tapped, and the modifiers come up in reverse. Other bits are ignored.
 void SendKeys(Services& services, const std::vector<std::uint8_t>& keys, std::int32_t bits);
 

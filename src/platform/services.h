@@ -18,7 +18,6 @@ using WindowHandle = std::uintptr_t;  // HWND
 using KernelHandle = std::uintptr_t;  // HANDLE
 
 struct JoystickInfo {
-    std::uint32_t xPos = 0, yPos = 0, zPos = 0;
     std::uint32_t buttons = 0;  // bit n - 1 is button n; bit kJoyButton1 is button 1
 };
 
@@ -72,7 +71,7 @@ constexpr std::uint32_t kMouseRightDown = 0x0008, kMouseRightUp = 0x0010;
 constexpr std::uint32_t kMouseMiddleDown = 0x0020, kMouseMiddleUp = 0x0040;
 constexpr unsigned kWmSysCommand = 0x0112;
 constexpr std::uintptr_t kScMinimize = 0xF020, kScRestore = 0xF120, kScClose = 0xF060;
-constexpr std::uint32_t kWaitTimeout = 0x102, kWaitFailed = 0xFFFFFFFF;
+constexpr std::uint32_t kWaitTimeout = 0x102;
 constexpr std::uint8_t kVkShift = 0x10, kVkControl = 0x11, kVkMenu = 0x12;
 
 class Services {
@@ -119,7 +118,7 @@ public:
     // inheritance, flags 0, this program's environment and current directory,
     // and a start-up record without flags. False when the call fails.
     virtual bool StartProcess(const std::string& commandLine, ProcessStart& started) = 0;
-    // WaitForInputIdle: 0 idle, kWaitTimeout, or kWaitFailed.
+    // WaitForInputIdle: 0 idle, kWaitTimeout, or any other value when the wait failed.
     virtual std::uint32_t WaitForInputIdle(KernelHandle process, std::uint32_t timeoutMs) = 0;
     virtual void CloseHandle(KernelHandle handle) = 0;
 

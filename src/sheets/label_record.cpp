@@ -1,9 +1,11 @@
 #include "sheets/label_record.h"
 
-#include "base/integer_syntax.h"
 #include "base/errors.h"
+#include "base/ini_file.h"
+#include "base/integer_syntax.h"
 #include "base/messages.h"
 #include "labels/ulabel.h"
+#include "sheets/command_codes.h"
 
 namespace scankeys {
 
@@ -29,6 +31,10 @@ private:
 };
 
 }  // namespace
+
+std::string SheetId(const IniDocument& file) { return file.ReadString("def", "ID", "noID"); }
+
+std::string SheetName(const IniDocument& file) { return "Sheet" + SheetId(file); }
 
 std::vector<std::string> SplitCommaText(std::string_view text) {
     std::vector<std::string> fields;
@@ -91,15 +97,15 @@ std::int32_t LoadFromRecord(ULabel& label, std::string_view record, const std::s
         case kCommandLabel:
             label.CommandCode = f.Number(8);
             switch (label.CommandCode) {
-                case 16:
-                case 17:
-                case 18: appendKeyData(9); break;
-                case 196:
+                case CmdShiftKeys:
+                case CmdCtrlKeys:
+                case CmdAltKeys: appendKeyData(9); break;
+                case CmdLaunchAndLoad:
                     label.CommandLine = f.Text(9);
                     label.SheetFile = appDir + f.Text(10);
                     break;
-                case 197: label.CommandLine = f.Text(9); break;
-                case 198: label.SheetFile = appDir + f.Text(9); break;
+                case CmdLaunch: label.CommandLine = f.Text(9); break;
+                case CmdLoadSheet: label.SheetFile = appDir + f.Text(9); break;
                 default: break;
             }
             break;

@@ -1,5 +1,6 @@
 #pragma once
-// The comma-separated label record of a label data file.
+// What a label data file says beyond its section def's plain settings: the
+// sheet's name, and the comma-separated label record.
 
 #include <cstdint>
 #include <string>
@@ -8,7 +9,13 @@
 
 namespace scankeys {
 
+class IniDocument;
 class ULabel;
+
+// The file's ID (key ID of section def; "noID" when it has none), and the
+// name of its sheet, "Sheet" followed by the ID: no two loaded sheets share one.
+std::string SheetId(const IniDocument& file);
+std::string SheetName(const IniDocument& file);
 
 // The record that stands in for every missing label key.
 extern const char* const kFailureRecord;

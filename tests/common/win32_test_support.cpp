@@ -105,6 +105,29 @@ bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
     return CloseHandle(file) && ok;
 }
 
+AppFolder::AppFolder(const std::wstring& program, const std::wstring& subfolders)
+    : TempFolder(L"scankeys-app"), subfolders_(subfolders) {
+    ready_ = TempFolder::Ready();
+    for (std::size_t end = subfolders.find(L'\\'); ready_ && end != std::wstring::npos;
+         end = subfolders.find(L'\\', end + 1)) {
+        ready_ = CreateDirectoryW(Path(subfolders.substr(0, end)).c_str(), nullptr) != 0;
+    }
+    if (!program.empty()) ready_ = ready_ && CopyFileW(program.c_str(), Exe().c_str(), TRUE) != 0;
+}
+
+bool AppFolder::CopySamples(const std::wstring& samples, const std::wstring& pattern) const {
+    const std::wstring from = samples.empty() || samples.back() == L'\\' ? samples : samples + L"\\";
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((from + pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    bool ok = true;
+    do {
+        ok = CopyFileW((from + found.cFileName).c_str(), File(found.cFileName).c_str(), FALSE) && ok;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return ok;
+}
+
 HWND FindDialogOfThread(DWORD threadId, const std::function<bool(HWND)>& skip) {
     struct Search {
         const std::function<bool(HWND)>* skip;

@@ -49,6 +49,34 @@ std::optional<std::string> ReadWholeFile(const std::wstring& path);
 // Creates or truncates the file with these bytes; false on any failure.
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes);
 
+// A folder of the test's own that stands for the program's: its settings
+// file and label data files, and, when a program is given, a copy of it as
+// scankeys.exe; all in the subfolders given (each ending with a backslash)
+// of a new TempFolder.
+class AppFolder : public TempFolder {
+public:
+    explicit AppFolder(const std::wstring& program = L"", const std::wstring& subfolders = L"");
+
+    bool Ready() const { return ready_; }
+    // A file in the program's folder; "" gives the folder itself.
+    std::wstring File(const std::wstring& name = L"") const { return Path(subfolders_ + name); }
+    std::wstring Exe() const { return File(L"scankeys.exe"); }
+    std::wstring Settings() const { return File(L"scankeys.ini"); }
+
+    bool Write(const std::wstring& name, const std::string& bytes) const { return WriteWholeFile(File(name), bytes); }
+    std::optional<std::string> Read(const std::wstring& name) const { return ReadWholeFile(File(name)); }
+    bool WriteSettings(const std::string& bytes) const { return WriteWholeFile(Settings(), bytes); }
+    std::optional<std::string> ReadSettings() const { return ReadWholeFile(Settings()); }
+    // Copies the files of a folder (the bundled samples) that match the
+    // pattern into the program's folder; false when one could not be, or
+    // none matched.
+    bool CopySamples(const std::wstring& samples, const std::wstring& pattern = L"*.ini") const;
+
+private:
+    std::wstring subfolders_;
+    bool ready_ = false;
+};
+
 // What a dialog box ("#32770") shows.
 struct DialogSeen {
     bool found = false;

@@ -24,15 +24,6 @@ std::wstring FromUnixPath(const std::wstring& path) {
     return windows;
 }
 
-// The exe the build made, unless the environment names another copy (a
-// user who cannot reach the build tree runs a copy of it).
-std::wstring ScankeysExe() {
-    wchar_t named[MAX_PATH];
-    const DWORD length = GetEnvironmentVariableW(L"SCANKEYS_E2E_EXE", named, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return FromUnixPath(Widen(SCANKEYS_EXE));
-    return FromUnixPath(named);
-}
-
 
 struct Search {
     DWORD process;
@@ -64,27 +55,16 @@ bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
     }
 }
 
-AppFolder::AppFolder(const std::wstring& subfolders) : TempFolder(L"scankeys-e2e"), subfolders_(subfolders) {
-    ready_ = TempFolder::Ready();
-    for (std::size_t end = subfolders.find(L'\\'); ready_ && end != std::wstring::npos;
-         end = subfolders.find(L'\\', end + 1)) {
-        ready_ = CreateDirectoryW(Path(subfolders.substr(0, end)).c_str(), nullptr) != 0;
-    }
-    ready_ = ready_ && CopyFileW(ScankeysExe().c_str(), Exe().c_str(), TRUE) != 0;
+// The exe the build made, unless the environment names another copy (a
+// user who cannot reach the build tree runs a copy of it).
+std::wstring ScankeysExe() {
+    wchar_t named[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(L"SCANKEYS_E2E_EXE", named, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return FromUnixPath(Widen(SCANKEYS_EXE));
+    return FromUnixPath(named);
 }
 
-bool AppFolder::CopySamples() const {
-    const std::wstring samples = FromUnixPath(Widen(SCANKEYS_SAMPLES)) + L"\\";
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((samples + L"*.ini").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
-    bool ok = true;
-    do {
-        ok = CopyFileW((samples + found.cFileName).c_str(), File(found.cFileName).c_str(), FALSE) && ok;
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    return ok;
-}
+std::wstring SamplesFolder() { return FromUnixPath(Widen(SCANKEYS_SAMPLES)); }
 
 Program::Program(const AppFolder& folder) : Program(folder.Exe()) {}
 

@@ -30,28 +30,10 @@ bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = kPatienceMs)
 using testing::ReadWholeFile;
 using testing::WriteWholeFile;
 
-// A folder of its own under the temporary folder, holding a copy of
-// scankeys.exe, in the subfolders given (each ending with a backslash);
-// removed with everything in it.
-class AppFolder : public testing::TempFolder {
-public:
-    explicit AppFolder(const std::wstring& subfolders = L"");
-
-    bool Ready() const { return ready_; }
-    // A file in the program's folder; "" gives the folder itself.
-    std::wstring File(const std::wstring& name = L"") const { return Path(subfolders_ + name); }
-    std::wstring Exe() const { return File(L"scankeys.exe"); }
-    std::wstring Settings() const { return File(L"scankeys.ini"); }
-
-    bool WriteSettings(const std::string& bytes) const { return WriteWholeFile(Settings(), bytes); }
-    std::optional<std::string> ReadSettings() const { return ReadWholeFile(Settings()); }
-    // The bundled sample sheets and settings.
-    bool CopySamples() const;
-
-private:
-    std::wstring subfolders_;
-    bool ready_ = false;
-};
+using testing::AppFolder;
+// The scankeys.exe the tests start, and the bundled samples, as Windows paths.
+std::wstring ScankeysExe();
+std::wstring SamplesFolder();
 
 // One started scankeys.exe; ended by force if it still runs when dropped.
 class Program {

@@ -19,7 +19,8 @@ if [ -z "${DISPLAY:-}" ] || [ -z "${WINEPREFIX:-}" ]; then
   say "needs DISPLAY and WINEPREFIX: run it inside scripts/wine-session.sh"
   exit 1
 fi
-export WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml="
+# shellcheck source=scripts/wine-prefix.sh
+. "$(dirname "$0")/../../scripts/wine-prefix.sh"
 
 work=$(mktemp -d) || exit 1
 own_prefix="$work/prefix"
@@ -45,15 +46,8 @@ grep -qx 'dpi 96' "$at96" || { say "the session's prefix is not at 96 DPI:"; cat
 
 say "at 144 DPI, in a prefix of its own"
 export WINEPREFIX=$own_prefix
-if ! timeout 120 wine wineboot --init >"$work/wineboot.log" 2>&1 || ! timeout 60 wineserver -w; then
-  say "wineboot failed:"
-  cat "$work/wineboot.log" >&2
-  exit 1
-fi
-# As in the session: unmanaged windows, caption glyphs; then the density.
-timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 &&
-  timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 ||
-  { say "could not set up the prefix"; exit 1; }
-cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" || exit 1
+make_wine_prefix "$own_prefix" || exit 1
+timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 ||
+  { say "could not set the prefix to 144 DPI"; exit 1; }
 baseline=$(winepath -w "$at96") || exit 1
 SCANKEYS_DPI_BASELINE=$baseline timeout 240 wine "$test_exe"

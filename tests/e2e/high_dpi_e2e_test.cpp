@@ -264,7 +264,7 @@ protected:
     std::unique_ptr<Capture> CaptureWindow() const { return std::make_unique<Capture>(ScreenRect(main)); }
 
     const int dpi = ScreenDpi();
-    AppFolder folder;
+    AppFolder folder{ScankeysExe()};
     std::unique_ptr<Program> program;
     HWND main = nullptr, tabs = nullptr, panel = nullptr, progress = nullptr;
 };

@@ -14,6 +14,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "log_line.h"
 #include "platform/win32/hook_thread.h"
 
 namespace {
@@ -21,16 +22,10 @@ namespace {
 HANDLE logFile = INVALID_HANDLE_VALUE;
 
 void Log(const char* format, ...) {
-    char line[96];
-    int used = std::snprintf(line, sizeof line, "%llu ", static_cast<unsigned long long>(GetTickCount64()));
     va_list args;
     va_start(args, format);
-    used += std::vsnprintf(line + used, sizeof line - static_cast<size_t>(used), format, args);
+    WriteLogLine(logFile, GetTickCount64(), format, args);
     va_end(args);
-    if (used > static_cast<int>(sizeof line) - 2) used = static_cast<int>(sizeof line) - 2;
-    line[used++] = '\n';
-    DWORD written = 0;
-    WriteFile(logFile, line, static_cast<DWORD>(used), &written, nullptr);
 }
 
 LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <string>
 
+#include "log_line.h"
+
 namespace {
 
 // The panel's caption begins so; the panel may add to it.
@@ -45,16 +47,10 @@ unsigned long long Now() {
 }
 
 void Log(const char* format, ...) {
-    char line[256];
-    int used = std::snprintf(line, sizeof line, "%llu ", Now());
     va_list args;
     va_start(args, format);
-    used += std::vsnprintf(line + used, sizeof line - static_cast<size_t>(used), format, args);
+    WriteLogLine(logFile, Now(), format, args);
     va_end(args);
-    if (used > static_cast<int>(sizeof line) - 2) used = static_cast<int>(sizeof line) - 2;
-    line[used++] = '\n';
-    DWORD written = 0;
-    WriteFile(logFile, line, static_cast<DWORD>(used), &written, nullptr);
 }
 
 BOOL CALLBACK FindProgressBar(HWND child, LPARAM found) {

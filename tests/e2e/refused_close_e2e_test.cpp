@@ -1,7 +1,7 @@
 // A settings file the program may not write: the close is refused with a
 // message box, the window stays and works, and a later close succeeds once
 // the file may be written. Root writes read-only files anyway, so this runs
-// as an unprivileged user (run_e2e_as_non_root.sh) and skips otherwise.
+// as an unprivileged user (tests/run_as_non_root.sh) and skips otherwise.
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ bool MayWrite(const std::wstring& path) {
 bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 TEST(RefusedCloseE2e, KeepsTheWindowUntilTheSettingsMayBeWritten) {
-    AppFolder folder;
+    AppFolder folder{ScankeysExe()};
     ASSERT_TRUE(folder.Ready());
     const std::string before = "; read-only\r\n" + FiveKeys(600, 40, 520, 330, false) + "Sheets=0\r\n";
     ASSERT_TRUE(folder.WriteSettings(before));

@@ -30,7 +30,7 @@ protected:
         return bytes ? std::string(static_cast<const char*>(bytes), SizeofResource(module, found)) : "";
     }
 
-    AppFolder folder;
+    AppFolder folder{ScankeysExe()};
     HMODULE module = nullptr;
 };
 

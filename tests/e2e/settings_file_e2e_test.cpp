@@ -25,9 +25,9 @@ bool PlaceWindow(HWND window, int left, int top, int width, int height) {
 // A folder whose name has characters outside code page 932: the program
 // keeps it as "Zo?\scankeys ?\" and still finds and writes its files.
 TEST(AnyFolderE2e, SettingsAndSampleSheetsLoadAndTheCloseWritesItsFiveKeys) {
-    AppFolder folder(L"Zoë\\scankeys ✓\\");
+    AppFolder folder(ScankeysExe(), L"Zoë\\scankeys ✓\\");
     ASSERT_TRUE(folder.Ready());
-    ASSERT_TRUE(folder.CopySamples());
+    ASSERT_TRUE(folder.CopySamples(SamplesFolder()));
     const std::string sheets = "Sheets=3\r\n[Sheet]\r\nDefFile0=109.ini\r\nDefFile1=mouse.ini\r\nDefFile2=tools.ini\r\n";
     ASSERT_TRUE(folder.WriteSettings(FiveKeys(200, 300, 600, 350, false) + sheets));
     Program program(folder);
@@ -46,7 +46,7 @@ TEST(AnyFolderE2e, SettingsAndSampleSheetsLoadAndTheCloseWritesItsFiveKeys) {
 }
 
 TEST(HiddenSettingsE2e, StayHiddenAfterTheClose) {
-    AppFolder folder;
+    AppFolder folder{ScankeysExe()};
     ASSERT_TRUE(folder.Ready());
     ASSERT_TRUE(folder.WriteSettings(NoSheets(600, 40, 520, 330)));
     ASSERT_TRUE(SetFileAttributesW(folder.Settings().c_str(), FILE_ATTRIBUTE_HIDDEN));
@@ -89,7 +89,7 @@ protected:
     }
 
     const std::string before = "; held\r\n" + NoSheets(600, 40, 520, 330);
-    AppFolder folder;
+    AppFolder folder{ScankeysExe()};
     std::optional<Program> program;
     HWND window = nullptr;
     HANDLE held = INVALID_HANDLE_VALUE;

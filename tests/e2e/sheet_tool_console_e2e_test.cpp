@@ -27,9 +27,9 @@ std::wstring ScreenText(HANDLE screen) {
 }
 
 TEST(SheetToolConsoleE2e, TheReportReachesAJapaneseConsoleAsCharacters) {
-    AppFolder folder;
+    AppFolder folder{ScankeysExe()};
     ASSERT_TRUE(folder.Ready());
-    ASSERT_TRUE(folder.CopySamples());
+    ASSERT_TRUE(folder.CopySamples(SamplesFolder()));
     FreeConsole();
     ASSERT_TRUE(AllocConsole());
     SetConsoleOutputCP(932);

@@ -15,7 +15,7 @@ namespace {
 const std::string kNoSheets = FiveKeys(650, 20, 517, 325, false) + "Sheets=0\r\n";
 
 TEST(SingleInstanceE2e, ASecondStartShowsTheBoxAndEndsWhileTheFirstRunsOn) {
-    AppFolder folder;
+    AppFolder folder{ScankeysExe()};
     ASSERT_TRUE(folder.Ready());
     ASSERT_TRUE(folder.WriteSettings(kNoSheets));
     Program first(folder);
@@ -59,7 +59,7 @@ void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
 class AfterTheFirstE2e : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(AfterTheFirstE2e, AStartRunsNormally) {
-    AppFolder folder;
+    AppFolder folder{ScankeysExe()};
     ASSERT_TRUE(folder.Ready());
     {
         Program first(folder);

@@ -48,7 +48,7 @@ bool PressAltF4(HWND window) {
 }
 
 TEST(MainWindowE2e, WithoutSettingsOpensAtTheDefaultPlaceOnTopWithACloseBoxOnly) {
-    AppFolder folder;
+    AppFolder folder{ScankeysExe()};
     ASSERT_TRUE(folder.Ready());
     Program program(folder);
     ASSERT_TRUE(program.Started());
@@ -80,7 +80,7 @@ void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
 class CloseE2e : public ::testing::TestWithParam<CloseCase> {};
 
 TEST_P(CloseE2e, WritesTheFiveKeysIntoANewFileAndExitsWithZero) {
-    AppFolder folder;
+    AppFolder folder{ScankeysExe()};
     ASSERT_TRUE(folder.Ready());
     Program program(folder);
     HWND window = program.WaitForMainWindow();
@@ -109,7 +109,7 @@ class PlaceE2e : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(PlaceE2e, IsWrittenBackAndReopensThere) {
     const PlaceCase& c = GetParam();
-    AppFolder folder;
+    AppFolder folder{ScankeysExe()};
     ASSERT_TRUE(folder.Ready());
     ASSERT_TRUE(folder.WriteSettings(NoSheets(650, 20, 517, 325)));
     {
@@ -160,7 +160,7 @@ class KeepE2e : public ::testing::TestWithParam<KeepCase> {};
 
 TEST_P(KeepE2e, ChangesOnlyTheFiveValues) {
     const KeepCase& c = GetParam();
-    AppFolder folder;
+    AppFolder folder{ScankeysExe()};
     ASSERT_TRUE(folder.Ready());
     ASSERT_TRUE(folder.WriteSettings(c.before));
     Program program(folder);
@@ -205,9 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
 // The sheets' names come from Shift_JIS files; the tabs must show them as
 // the same characters, read back through the tab control from outside.
 TEST(MainWindowE2e, SampleSheetTabsReadBackInJapanese) {
-    AppFolder folder;
+    AppFolder folder{ScankeysExe()};
     ASSERT_TRUE(folder.Ready());
-    ASSERT_TRUE(folder.CopySamples());
+    ASSERT_TRUE(folder.CopySamples(SamplesFolder()));
     Program program(folder);
     HWND window = program.WaitForMainWindow();
     ASSERT_NE(window, nullptr) << "no main window appeared";

@@ -111,6 +111,9 @@ std::int64_t FieldOf(const TForm1& f, const std::string& name) {
     if (name == "TouchOn") return f.TouchOn;
     if (name == "Frequency") return f.Frequency;
     if (name == "Duration") return f.Duration;
+    if (name == "SwitchKey") return f.SwitchKey;
+    if (name == "LatchPress") return f.LatchPress;
+    if (name == "AcceptTime") return f.AcceptTime;
     ADD_FAILURE() << name;
     return 0;
 }
@@ -134,6 +137,49 @@ TEST_F(MainWindowTest, ReadsEachSettingByTheIntegerSyntax) {
         dir.Write("scankeys.ini", std::string("[GLOBAL]\r\n") + c.line + "\r\n");
         auto form = Open();
         EXPECT_EQ(FieldOf(*form, c.field), c.expected) << c.line;
+    }
+}
+
+// Every key of section global: a value that is not a number, or one out of
+// the key's range, reads as the default and leaves a note that says why; a
+// value the key takes leaves none.
+TEST_F(MainWindowTest, ASettingNotTakenAsWrittenReadsAsItsDefaultWithANote) {
+    enum Note { kNone, kNotANumber, kOutOfRange };
+    struct Case {
+        const char* line;
+        const char* field;
+        std::int64_t expected;
+        Note note;
+    };
+    const Case cases[] = {
+        {"SwitchKey=256", "SwitchKey", 0, kOutOfRange},   {"SwitchKey=-1", "SwitchKey", 0, kOutOfRange},
+        {"SwitchKey=0x120", "SwitchKey", 0, kOutOfRange}, {"SwitchKey=Space", "SwitchKey", 0, kNotANumber},
+        {"SwitchKey=255", "SwitchKey", 255, kNone},       {"SwitchKey=0x20", "SwitchKey", 32, kNone},
+        {"Top=abc", "Top", 650, kNotANumber},             {"Width=2147483648", "Width", 517, kNotANumber},
+        {"Height=", "Height", 325, kNotANumber},          {"Left=-2147483648", "Left", INT32_MIN, kNone},
+        {"Sheets=-3", "Sheets", -3, kNone},               {"NormalColor=#FF", "NormalColor", 0xFFFFFF, kNotANumber},
+        {"LockedColor=0xFFFFFFFF", "LockedColor", 0xFFFFFFFF, kNone},
+        {"Wait=five", "Wait", 5, kNotANumber},            {"Wait=-4", "Wait", 1, kNone},
+        {"Timer=1s", "Timer", 1000, kNotANumber},         {"Timer=-5", "Timer", -5, kNone},
+        {"TouchOn=true", "TouchOn", 0, kNotANumber},      {"TouchOn=2", "TouchOn", 1, kNone},
+        {"Frequency=440Hz", "Frequency", 880, kNotANumber}, {"Duration=2.5", "Duration", 20, kNotANumber},
+        {"LatchPress=on", "LatchPress", 0, kNotANumber},  {"LatchPress=-1", "LatchPress", 1, kNone},
+        {"AcceptTime=150ms", "AcceptTime", 0, kNotANumber}, {"AcceptTime=150", "AcceptTime", 150, kNone},
+    };
+    for (const auto& c : cases) {
+        dir.Write("scankeys.ini", std::string("[global]\r\n") + c.line + "\r\n");
+        auto form = Open();
+        EXPECT_EQ(FieldOf(*form, c.field), c.expected) << c.line;
+        if (c.note == kNone) {
+            EXPECT_TRUE(form->SettingNotes.empty()) << c.line;
+            continue;
+        }
+        ASSERT_EQ(form->SettingNotes.size(), 1u) << c.line;
+        const SettingNote& note = form->SettingNotes[0];
+        EXPECT_EQ(note.key, c.field) << c.line;
+        EXPECT_EQ(std::string(c.field) + "=" + note.value, c.line);
+        EXPECT_EQ(note.readAs, static_cast<std::int32_t>(c.expected)) << c.line;
+        EXPECT_EQ(note.why, c.note == kNotANumber ? SettingNote::kNotANumber : SettingNote::kOutOfRange) << c.line;
     }
 }
 

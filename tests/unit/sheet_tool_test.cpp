@@ -338,6 +338,15 @@ TEST_F(CommandLineTest, CheckAnApplicationFolderReportsSettingsReadAsTheirDefaul
         << Out();
 }
 
+TEST_F(CommandLineTest, CheckReportsTheFirstSettingsOfTheFileLikeTheOthers) {
+    App("Top=abc\r\nSwitchKey=256\r\n");
+    const std::string file = dir.File("scankeys.ini");
+    EXPECT_EQ(Run({"check", "--app-dir", "DIR"}), 1);
+    EXPECT_EQ(Out(), file + ": Top=abc read as 650: not a number\n" +  //
+                         file + ": SwitchKey=256 read as 0: out of range 0-255\n" +  //
+                         dir.File("k.ini") + ": loaded \"未定義\" (Sheetk), 4 label(s) in 3 group(s)\n");
+}
+
 TEST_F(CommandLineTest, CheckAnApplicationFolderAsTheProgramStartsFromIt) {
     // Every setting as written: the start-up sheets decide the exit status.
     Sheet("z.ini", "ID=z\r\n", {});

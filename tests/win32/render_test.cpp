@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "base/text.h"
+#include "platform/win32/com_apartment.h"
+#include "platform/win32/com_ref.h"
 #include "platform/win32/wide_text.h"
 #include "render_win32.h"
 #include "win32_test_support.h"
@@ -28,30 +30,27 @@ struct Pixels {
 };
 
 std::optional<Pixels> ReadPng(const std::wstring& path) {
-    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return std::nullopt;
-    std::optional<Pixels> result;
-    IWICImagingFactory* factory = nullptr;
-    IWICBitmapDecoder* decoder = nullptr;
-    IWICBitmapFrameDecode* frame = nullptr;
-    IWICFormatConverter* converter = nullptr;
+    const ComApartment com;
+    if (!com.Entered()) return std::nullopt;
+    ComRef<IWICImagingFactory> factory;
+    ComRef<IWICBitmapDecoder> decoder;
+    ComRef<IWICBitmapFrameDecode> frame;
+    ComRef<IWICFormatConverter> converter;
     Pixels pixels;
-    if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                   reinterpret_cast<void**>(&factory))) &&
-        SUCCEEDED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
-                                                     WICDecodeMetadataCacheOnDemand, &decoder)) &&
-        SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(frame->GetSize(&pixels.width, &pixels.height)) &&
-        SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
-        SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr, 0.0,
-                                        WICBitmapPaletteTypeCustom))) {
-        pixels.bgra.resize(std::size_t{pixels.width} * pixels.height);
-        if (SUCCEEDED(converter->CopyPixels(nullptr, pixels.width * 4, static_cast<UINT>(pixels.bgra.size() * 4),
-                                            reinterpret_cast<BYTE*>(pixels.bgra.data()))))
-            result = std::move(pixels);
-    }
-    for (IUnknown* object : std::initializer_list<IUnknown*>{converter, frame, decoder, factory})
-        if (object) object->Release();
-    CoUninitialize();
-    return result;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                factory.PutVoid())) ||
+        FAILED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
+                                                  decoder.Put())) ||
+        FAILED(decoder->GetFrame(0, frame.Put())) || FAILED(frame->GetSize(&pixels.width, &pixels.height)) ||
+        FAILED(factory->CreateFormatConverter(converter.Put())) ||
+        FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                     WICBitmapPaletteTypeCustom)))
+        return std::nullopt;
+    pixels.bgra.resize(std::size_t{pixels.width} * pixels.height);
+    if (FAILED(converter->CopyPixels(nullptr, pixels.width * 4, static_cast<UINT>(pixels.bgra.size() * 4),
+                                     reinterpret_cast<BYTE*>(pixels.bgra.data()))))
+        return std::nullopt;
+    return pixels;
 }
 
 class Render : public ::testing::Test {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win32/owned_handle.h"
 #include "platform/win32/win32_services.h"
 #include "labels/synthesis.h"
 #include "platform/win32/com_apartment.h"

@@ -23,8 +23,11 @@
 #include "headless_program.h"
 #include "keyboard_jp109.h"
 #include "labels/ulabel.h"
+#include "platform/win32/com_apartment.h"
+#include "platform/win32/com_ref.h"
 #include "platform/win32/wide_text.h"
 #include "scan_model.h"
+#include "sheets/label_record.h"
 #include "sheets/utabsheet.h"
 #include "typing_cost.h"
 #include "ui/win32/gdi_canvas.h"
@@ -34,37 +37,6 @@ namespace {
 
 constexpr ui::Color kHot = 0x0000FF;  // red, 0x00BBGGRR
 constexpr int kLegendHeight = 40;
-
-// COM for the imaging component, as long as the picture is being saved.
-class ComScope {
-public:
-    ComScope() : ok_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ~ComScope() {
-        if (ok_) CoUninitialize();
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-
-private:
-    bool ok_;
-};
-
-template <typename T>
-class ComPtr {
-public:
-    ComPtr() = default;
-    ~ComPtr() {
-        if (p_) p_->Release();
-    }
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-    T** Out() { return &p_; }
-    T* operator->() const { return p_; }
-    T* Get() const { return p_; }
-
-private:
-    T* p_ = nullptr;
-};
 
 // Top-down 32-bit pixels in a memory context.
 class Picture {
@@ -95,19 +67,20 @@ public:
     // PNG through the imaging component; false on any failure.
     bool Save(const std::wstring& path) const {
         GdiFlush();
-        const ComScope com;
-        ComPtr<IWICImagingFactory> factory;
-        ComPtr<IWICStream> stream;
-        ComPtr<IWICBitmapEncoder> encoder;
-        ComPtr<IWICBitmapFrameEncode> frame;
+        // COM for the imaging component, as long as the picture is being saved.
+        const ComApartment com;
+        ComRef<IWICImagingFactory> factory;
+        ComRef<IWICStream> stream;
+        ComRef<IWICBitmapEncoder> encoder;
+        ComRef<IWICBitmapFrameEncode> frame;
         WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGR;
         return SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                          IID_IWICImagingFactory, reinterpret_cast<void**>(factory.Out()))) &&
-               SUCCEEDED(factory->CreateStream(stream.Out())) &&
+                                          IID_IWICImagingFactory, factory.PutVoid())) &&
+               SUCCEEDED(factory->CreateStream(stream.Put())) &&
                SUCCEEDED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) &&
-               SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Out())) &&
+               SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Put())) &&
                SUCCEEDED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) &&
-               SUCCEEDED(encoder->CreateNewFrame(frame.Out(), nullptr)) && SUCCEEDED(frame->Initialize(nullptr)) &&
+               SUCCEEDED(encoder->CreateNewFrame(frame.Put(), nullptr)) && SUCCEEDED(frame->Initialize(nullptr)) &&
                SUCCEEDED(frame->SetSize(static_cast<UINT>(width_), static_cast<UINT>(height_))) &&
                SUCCEEDED(frame->SetPixelFormat(&format)) && IsEqualGUID(format, GUID_WICPixelFormat32bppBGR) &&
                SUCCEEDED(frame->WritePixels(static_cast<UINT>(height_), static_cast<UINT>(width_) * 4,
@@ -164,7 +137,7 @@ int RunRender(const std::string& appDir, const std::string& sheetFile, const std
         }
         const ScanModel model = BuildScanModel(appDir);
         const IniDocument ini = IniDocument::Load(sheetFile);
-        const std::string name = "Sheet" + ini.ReadString("def", "ID", "noID");
+        const std::string name = SheetName(ini);
         int page = -1;
         for (int p = 0; p < model.startPages; ++p)
             if (model.sheets[static_cast<std::size_t>(p)].name == name) page = p;

@@ -9,6 +9,7 @@
 #include "app/main_window_sheets.h"
 #include "json_line.h"
 #include "labels/ulabel.h"
+#include "sheets/label_record.h"
 #include "base/text.h"
 #include "headless_program.h"
 #include "sheets/utabsheet.h"
@@ -56,8 +57,8 @@ std::vector<SheetReport> CheckSheets(const std::vector<std::string>& files, cons
         try {
             // Read as LoadSheet reads them; a file it cannot read stops here as there.
             const IniDocument ini = IniDocument::Load(file);
-            report.id = ini.ReadString("def", "ID", "noID");
-            report.name = "Sheet" + report.id;
+            report.id = SheetId(ini);
+            report.name = SheetName(ini);
             report.labelNum = ini.ReadInteger("def", "label_num", 1);
             if (LoadSheet(*sheet, file, form, form.AppDir) != 0) {
                 BindCommands(*sheet);

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/win32/owned_handle.h"
 #include "platform/win32/wide_paths.h"
-#include "platform/win32/win32_services.h"
 
 namespace scankeys {
 namespace {

@@ -6,37 +6,11 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/win32/com_ref.h"
 #include "platform/win32/wide_text.h"
 
 namespace scankeys {
 namespace {
-
-// One reference to a COM object, released when it goes.
-template <class T>
-class ComRef {
-public:
-    ComRef() = default;
-    ~ComRef() { Reset(); }
-    ComRef(const ComRef&) = delete;
-    ComRef& operator=(const ComRef&) = delete;
-
-    T* Get() const { return object_; }
-    T* operator->() const { return object_; }
-    explicit operator bool() const { return object_ != nullptr; }
-    // For a call that hands out a reference.
-    T** Put() {
-        Reset();
-        return &object_;
-    }
-    void** PutVoid() { return reinterpret_cast<void**>(Put()); }
-    T* Detach() { return std::exchange(object_, nullptr); }
-    void Reset() {
-        if (object_) std::exchange(object_, nullptr)->Release();
-    }
-
-private:
-    T* object_ = nullptr;
-};
 
 // The call and its HRESULT, for a person.
 std::string Failed(const char* call, HRESULT result) {

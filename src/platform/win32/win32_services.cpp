@@ -53,12 +53,7 @@ void Win32Services::ReleaseMutex(KernelHandle mutex) { ::ReleaseMutex(ToHandle(m
 unsigned Win32Services::JoyGetPos(unsigned joystickId, JoystickInfo& info) {
     JOYINFO state{};
     const MMRESULT result = ::joyGetPos(joystickId, &state);
-    if (result == JOYERR_NOERROR) {
-        info.xPos = state.wXpos;
-        info.yPos = state.wYpos;
-        info.zPos = state.wZpos;
-        info.buttons = state.wButtons;
-    }
+    if (result == JOYERR_NOERROR) info.buttons = state.wButtons;
     return result;
 }
 
@@ -197,11 +192,6 @@ std::intptr_t Win32Services::ShellOpen(const std::string& file, const std::strin
     HINSTANCE result = ::ShellExecuteW(nullptr, L"open", wideFile.c_str(), nullptr,
                                        wideDirectory.empty() ? nullptr : wideDirectory.c_str(), SW_SHOWNORMAL);
     return reinterpret_cast<std::intptr_t>(result);
-}
-
-void OwnedHandle::Reset(KernelHandle handle) noexcept {
-    if (handle_ != 0) ::CloseHandle(ToHandle(handle_));
-    handle_ = Normalise(handle);
 }
 
 Win32Services::Win32Services() = default;

@@ -5,7 +5,6 @@
 // watch the switches, on the thread that runs the message loop.
 
 #include <memory>
-#include <utility>
 
 #include "platform/services.h"
 
@@ -52,34 +51,6 @@ private:
     std::unique_ptr<HookThread> hooks_;  // made on the first watch
     std::function<void(const SwitchEvent&)> onSwitchEvent_;
     std::unique_ptr<SapiVoice> voice_;  // made by StartSpeech
-};
-
-// Owns one kernel handle and closes it when it goes. Both 0 and the all-ones
-// value CreateFile returns on failure count as "no handle".
-class OwnedHandle {
-public:
-    OwnedHandle() = default;
-    explicit OwnedHandle(KernelHandle handle) noexcept : handle_(Normalise(handle)) {}
-    OwnedHandle(OwnedHandle&& other) noexcept : handle_(std::exchange(other.handle_, 0)) {}
-    OwnedHandle& operator=(OwnedHandle&& other) noexcept {
-        if (this != &other) Reset(std::exchange(other.handle_, 0));
-        return *this;
-    }
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-    ~OwnedHandle() { Reset(); }
-
-    explicit operator bool() const noexcept { return handle_ != 0; }
-    KernelHandle Get() const noexcept { return handle_; }
-    KernelHandle Release() noexcept { return std::exchange(handle_, 0); }
-    // Closes the handle held so far and takes the new one.
-    void Reset(KernelHandle handle = 0) noexcept;
-
-private:
-    static KernelHandle Normalise(KernelHandle handle) noexcept {
-        return handle == ~KernelHandle{0} ? 0 : handle;
-    }
-    KernelHandle handle_ = 0;
 };
 
 }  // namespace scankeys

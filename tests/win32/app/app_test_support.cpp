@@ -24,23 +24,6 @@ std::wstring TestProgramFolder() {
     return path.substr(0, path.find_last_of(L'\\') + 1);
 }
 
-AppFolder::AppFolder() : TempFolder(L"scankeys-app") {
-    if (!Ready()) std::abort();
-}
-
-void AppFolder::Write(const std::wstring& name, const std::string& bytes) const {
-    ASSERT_TRUE(scankeys::testing::WriteWholeFile(Path(name), bytes)) << Utf8(Path(name));
-}
-
-std::string AppFolder::Read(const std::wstring& name) const {
-    return scankeys::testing::ReadWholeFile(Path(name)).value_or("");
-}
-
-void AppFolder::CopySample(const std::wstring& name) const {
-    const std::wstring from = TestProgramFolder() + L"samples\\" + name;
-    ASSERT_TRUE(CopyFileW(from.c_str(), Path(name).c_str(), FALSE)) << Utf8(from);
-}
-
 DialogDesk::DialogDesk(DWORD threadId) : thread_(&DialogDesk::Run, this, threadId) {}
 
 DialogDesk::~DialogDesk() {
@@ -182,18 +165,18 @@ void ProgramTest::WriteSheet(const std::wstring& file, const std::string& id, co
                        "\r\n" + extraDef + "[labels]\r\n";
     for (std::size_t i = 0; i < records.size(); ++i)
         text += "label" + std::to_string(i) + "=" + records[i] + "\r\n";
-    folder.Write(file, Utf8ToCp932(text));
+    ASSERT_TRUE(folder.Write(file, Utf8ToCp932(text))) << Utf8(folder.File(file));
 }
 
 void ProgramTest::WriteSettings(const std::vector<std::string>& sheets, const std::string& global) const {
     std::string text = "[global]\r\nSheets=" + std::to_string(sheets.size()) + "\r\n" + global + "[Sheet]\r\n";
     for (std::size_t i = 0; i < sheets.size(); ++i)
         text += "DefFile" + std::to_string(i) + "=" + sheets[i] + "\r\n";
-    folder.Write(L"scankeys.ini", Utf8ToCp932(text));
+    ASSERT_TRUE(folder.WriteSettings(Utf8ToCp932(text)));
 }
 
 TForm1& ProgramTest::Start() {
-    form = std::make_unique<TForm1>(nullptr, services, folder.SjisPath(L"scankeys.exe"));
+    form = std::make_unique<TForm1>(nullptr, services, Sjis(folder.Exe()));
     app.SetMainForm(form.get());
     form->Show();
     EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(WindowOf(*form)) != FALSE; }));

@@ -39,17 +39,7 @@ std::wstring TestProgramFolder();
 using scankeys::testing::ClassOf;
 using scankeys::testing::TextOf;
 
-// A folder of the test's own under the temporary folder, removed afterwards.
-class AppFolder : public scankeys::testing::TempFolder {
-public:
-    AppFolder();
-    std::string SjisPath(const std::wstring& name) const { return Sjis(Path(name)); }
-    void Write(const std::wstring& name, const std::string& bytes) const;
-    // The file's bytes; empty when it cannot be read.
-    std::string Read(const std::wstring& name) const;
-    // Copies a bundled sample sheet or settings file into the folder.
-    void CopySample(const std::wstring& name) const;
-};
+using scankeys::testing::AppFolder;
 
 // What the desk did with one dialog box.
 struct Answered {
@@ -113,7 +103,10 @@ std::vector<WORD> GlyphsOf(HFONT font, const std::wstring& text);
 
 class ProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(initialised) << "the backend's window classes"; }
+    void SetUp() override {
+        ASSERT_TRUE(initialised) << "the backend's window classes";
+        ASSERT_TRUE(folder.Ready());
+    }
     void TearDown() override;
 
     // A label data file; texts are UTF-8, written as Shift_JIS with CRLF.

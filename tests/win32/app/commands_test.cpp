@@ -67,14 +67,14 @@ TEST_F(Commands, LaunchStartsTheProgramWithItsArgumentsAndShowLaunchedRestoresIt
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
     EXPECT_NE(processId, GetCurrentProcessId());
-    EXPECT_EQ(folder.Read(L"arguments.txt"), "hello\nworld\n" + Utf8(out) + "\n");
-    EXPECT_EQ(folder.Read(L"arguments.txt.commands"), "minimize\nrestore\n") << "brought forward";
+    EXPECT_EQ(folder.Read(L"arguments.txt").value_or(""), "hello\nworld\n" + Utf8(out) + "\n");
+    EXPECT_EQ(folder.Read(L"arguments.txt.commands").value_or(""), "minimize\nrestore\n") << "brought forward";
     EXPECT_FALSE(IsIconic(window));
 
     SendMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     ASSERT_TRUE(PumpUntil([&] { return IsIconic(window) != FALSE; }));
     Fire(L"前へ");
-    EXPECT_EQ(folder.Read(L"arguments.txt.commands"), "minimize\nrestore\nminimize\nminimize\nrestore\n")
+    EXPECT_EQ(folder.Read(L"arguments.txt.commands").value_or(""), "minimize\nrestore\nminimize\nminimize\nrestore\n")
         << "brought forward again";
     EXPECT_FALSE(IsIconic(window));
     EXPECT_TRUE(IsWindowVisible(window));
@@ -120,7 +120,7 @@ TEST_F(Commands, ShellOpenOpensTheChosenTextFileInItsProgram) {
     const TextFileAssociation association;
     const std::wstring name = L"scankeys-note-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
     const std::wstring stem = name.substr(0, name.size() - 4);
-    folder.Write(name, "a note\r\n");
+    ASSERT_TRUE(folder.Write(name, "a note\r\n"));
     ProcessReaper notepads([&](HWND window) {
         return ClassOf(window) == L"Notepad" && TextOf(window).find(stem) != std::wstring::npos;
     });

@@ -26,7 +26,7 @@ protected:
             text += "label" + std::to_string(i) + "=L" + std::to_string(i) + "," + std::to_string(i / 100) + "," +
                     std::to_string(x) + "," + std::to_string(y) + ",20,20,0,1,65\r\n";
         }
-        folder.Write(L"big.ini", text);
+        EXPECT_TRUE(folder.Write(L"big.ini", text));
         // Room for the whole grid on the sheet.
         WriteSettings({"big.ini"}, "Left=10\r\nTop=10\r\nWidth=560\r\nHeight=420\r\n");
         const auto started = std::chrono::steady_clock::now();

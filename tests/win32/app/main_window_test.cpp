@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         ProgramTest::SetUp();
         for (const wchar_t* name : {L"scankeys.ini", L"109.ini", L"mouse.ini", L"tools.ini", L"numpad.ini"})
-            folder.CopySample(name);
+            ASSERT_TRUE(folder.CopySamples(TestProgramFolder() + L"samples", name)) << Sjis(name);
         Start();
     }
 

@@ -95,16 +95,6 @@ TEST_F(Layout, ModelBoundsChangeMovesTheWindow) {
     ExpectLaidOut();
 }
 
-// A label with the look of the program's labels: filled, framed in black.
-class FramedLabel : public Label {
-public:
-    using Label::Label;
-    void Paint(Canvas& canvas) override {
-        Label::Paint(canvas);
-        canvas.FrameRect({0, 0, Width(), Height()}, kBlack);
-    }
-};
-
 class PanelPaint : public UiTest {
 protected:
     void SetUp() override {

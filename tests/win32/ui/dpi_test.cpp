@@ -120,16 +120,6 @@ TEST(GdiCanvasAt144Dpi, FontIsOneAndAHalfTimesItsHeightAt96) {
     EXPECT_EQ(fonts.Size(), 2u) << "one font per value and density";
 }
 
-// A label as the program draws them: its colour, framed in black.
-class FramedLabel : public Label {
-public:
-    using Label::Label;
-    void Paint(Canvas& canvas) override {
-        Label::Paint(canvas);
-        canvas.FrameRect({0, 0, Width(), Height()}, kBlack);
-    }
-};
-
 // The main window's layout, with two labels that touch on the sheet.
 class DpiChange : public UiTest {
 protected:

@@ -45,6 +45,16 @@ inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = kPati
 // Handles messages for that long, whatever happens.
 void PumpFor(DWORD ms);
 
+// A label with the look of the program's labels: its colour, framed in black.
+class FramedLabel : public Label {
+public:
+    using Label::Label;
+    void Paint(Canvas& canvas) override {
+        Label::Paint(canvas);
+        canvas.FrameRect({0, 0, Width(), Height()}, kBlack);
+    }
+};
+
 // One backend and the application on it, for each test.
 // Initialised before a fixture's own members, which may be forms.
 class UiTest : public ::testing::Test {
