@@ -59,6 +59,8 @@ public:
     void ScanTick();
     void EnterItemScan();
     void ReturnToGroupScan();
+    void PauseScanning();
+    void RingBell();
     // The active page as a sheet, or null.
     UTabSheet* ActiveSheet() const;
     // The scan cursor of a sheet on a page, as the scanner has it (null when

@@ -76,6 +76,16 @@ void TForm1::ReturnToGroupScan() {
     scanner.ReturnToGroupScan(output_);
 }
 
+void TForm1::PauseScanning() {
+    SyncScanner();
+    scanner.Pause(output_);
+}
+
+void TForm1::RingBell() {
+    SyncScanner();
+    scanner.Ring(output_);
+}
+
 UTabSheet& TForm1::PanelOutput::Sheet(std::int32_t id) {
     const auto& ids = form_.scanIds_;
     return *form_.scanSheets_[static_cast<std::size_t>(std::find(ids.begin(), ids.end(), id) - ids.begin())];

@@ -85,6 +85,12 @@ void TForm1::ReadSettings() {
     FirstWait = settings.Read("FirstWait", 0, 0, 100);
     ScanLoops = settings.Read("ScanLoops", 0, 0, 100);
     RepeatFire = settings.Read("RepeatFire", 1, 0, 1) == 1;
+    FireOnChoose = settings.Read("FireOnChoose", 0, 0, 1) == 1;
+    ResumeAt = settings.Read("ResumeAt", ResumeAtNextGroup, ResumeAtNextGroup, ResumeAtSameGroup);
+    FirstItemWait = settings.Read("FirstItemWait", 0, 0, 100);
+    TimerStep = settings.Read("TimerStep", 100, 1, 10000);
+    BellFrequency = settings.Read("BellFrequency", 0, 0, 32767);
+    BellInterval = settings.Read("BellInterval", 1000, 100, 60000);
     IgnoreRepeat = settings.Read("IgnoreRepeat", 0, 0, 10000);
     SwitchJoystick = settings.Read("SwitchJoystick", 0, 0, 15);
     SwitchButton = settings.Read("SwitchButton", 1, 1, 32);
@@ -110,13 +116,15 @@ void TForm1::ReadSettings() {
 }
 
 void TForm1::WriteSettings() {
-    // One replacement of the file: a refused close leaves it as it was.
-    WriteIniValues(SettingsPath, kGlobal,
-                   {{"Top", std::to_string(Top())},
-                    {"Left", std::to_string(Left())},
-                    {"Width", std::to_string(Width())},
-                    {"Height", std::to_string(Height())},
-                    {"TouchOn", TouchOn ? "1" : "0"}});
+    // One replacement of the file: a refused close leaves it as it was. A
+    // pace the user changed from the panel is kept too.
+    IniValues values = {{"Top", std::to_string(Top())},
+                        {"Left", std::to_string(Left())},
+                        {"Width", std::to_string(Width())},
+                        {"Height", std::to_string(Height())},
+                        {"TouchOn", TouchOn ? "1" : "0"}};
+    if (TimerChanged) values.emplace_back("Timer", std::to_string(Timer1->Interval()));
+    WriteIniValues(SettingsPath, kGlobal, values);
 }
 
 }  // namespace scankeys

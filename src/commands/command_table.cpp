@@ -58,6 +58,10 @@ void ShowLaunched(ULabel& label) {
 }
 void ChooseSheet(ULabel& label) { ChooseSheetFile(label); }
 void ShellOpen(ULabel&) { OpenFileWithShell(); }
+void Faster(ULabel&) { Form1->ChangePace(-Form1->TimerStep); }
+void Slower(ULabel&) { Form1->ChangePace(Form1->TimerStep); }
+void Pause(ULabel&) { Form1->PauseScanning(); }
+void CallBell(ULabel&) { Form1->RingBell(); }
 void KeyTouch(ULabel&) {
     Form1->TouchOn = !Form1->TouchOn;
     if (Form1->TouchLabel) Form1->TouchLabel->SetVisible(Form1->TouchOn);
@@ -86,6 +90,10 @@ CommandRoutine CommandHandlerFor(std::int32_t code) {
         case CmdChooseSheet: return ChooseSheet;
         case CmdShellOpen: return ShellOpen;
         case CmdKeyTouch: return KeyTouch;
+        case CmdFaster: return Faster;
+        case CmdSlower: return Slower;
+        case CmdPause: return Pause;
+        case CmdCallBell: return CallBell;
         default: return nullptr;
     }
 }

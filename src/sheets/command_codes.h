@@ -26,6 +26,10 @@ enum CommandCodeValue : std::int32_t {
     CmdChooseSheet = 205,
     CmdShellOpen = 206,
     CmdKeyTouch = 207,
+    CmdFaster = 208,  // Timer down by TimerStep
+    CmdSlower = 209,  // Timer up by TimerStep
+    CmdPause = 210,
+    CmdCallBell = 211,
 };
 
 }  // namespace scankeys

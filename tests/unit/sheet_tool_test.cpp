@@ -268,6 +268,83 @@ TEST_F(SimulateTest, TheDwellOnTheBar) {
     }
 }
 
+// Choosing that fires, where scanning resumes and a rest on the first
+// label; group 2 (labels 1 and 2) is entered at the second tick, B chosen at
+// the fourth.
+TEST_F(SimulateTest, ChoosingFiresAndScanningResumesWhereTheSettingsSay) {
+    const struct {
+        const char* what;
+        std::string global, pattern;
+        std::size_t tick;  // 1-based
+        std::string mode, highlighted, events;
+    } cases[] = {
+        {"the choice fires, and the label stays chosen", "FireOnChoose=1\r\n", "0101", 4, "ItemSelected", "2",
+         "\"keydown 0x42\",\"keyup 0x42\""},
+        {"each further press fires again", "FireOnChoose=1\r\n", "010101", 6, "ItemSelected", "2",
+         "\"keydown 0x42\",\"keyup 0x42\""},
+        {"without repeats the choice fires and scanning goes on", "FireOnChoose=1\r\nRepeatFire=0\r\n", "0101", 4,
+         "ScanGroups", "3", "\"keydown 0x42\",\"keyup 0x42\""},
+        {"after a firing: the next group", "RepeatFire=0\r\n", "010101", 6, "ScanGroups", "3",
+         "\"keydown 0x42\",\"keyup 0x42\""},
+        {"after a firing: the first group", "RepeatFire=0\r\nResumeAt=1\r\n", "010101", 6, "ScanGroups", "0",
+         "\"keydown 0x42\",\"keyup 0x42\""},
+        {"after a firing: the same group", "RepeatFire=0\r\nResumeAt=2\r\n", "010101", 6, "ScanGroups", "1,2",
+         "\"keydown 0x42\",\"keyup 0x42\""},
+        {"after the dwell: the next group", "Wait=2\r\n", "010100", 6, "ScanGroups", "3", ""},
+        {"after the dwell: the first group", "Wait=2\r\nResumeAt=1\r\n", "010100", 6, "ScanGroups", "0", ""},
+        {"after the dwell: the same group", "Wait=2\r\nResumeAt=2\r\n", "010100", 6, "ScanGroups", "1,2", ""},
+        {"without the rest the second label follows", "", "01000", 3, "ScanItems", "2", ""},
+        {"a rest on the first label", "FirstItemWait=2\r\n", "01000", 4, "ScanItems", "1", ""},
+        {"and then the second", "FirstItemWait=2\r\n", "01000", 5, "ScanItems", "2", ""},
+    };
+    for (const auto& c : cases) {
+        App(c.global);
+        const auto ticks = Run(c.pattern);
+        ASSERT_GE(ticks.size(), c.tick) << c.what;
+        const Tick& tick = ticks[c.tick - 1];
+        EXPECT_EQ(tick.mode, c.mode) << c.what;
+        EXPECT_EQ(tick.highlighted, c.highlighted) << c.what;
+        EXPECT_EQ(tick.events, c.events) << c.what;
+    }
+}
+
+// Pace, pause and the call bell, each the only label of a sheet: it is
+// chosen at the fourth tick and fired at the sixth.
+TEST_F(SimulateTest, PacePauseAndTheCallBell) {
+    const struct {
+        const char* what;
+        std::string global, code, pattern;
+        std::size_t tick;
+        std::string mode, highlighted, events;
+    } cases[] = {
+        {"faster", "Timer=400\r\n", "208", "010101", 6, "ItemSelected", "0", "\"timer 300\""},
+        {"faster, down to the fastest", "Timer=300\r\nTimerStep=150\r\n", "208", "01010101", 8, "ItemSelected", "0",
+         ""},
+        {"faster stops at 200", "Timer=300\r\nTimerStep=150\r\n", "208", "010101", 6, "ItemSelected", "0",
+         "\"timer 200\""},
+        {"slower", "", "209", "010101", 6, "ItemSelected", "0", "\"timer 1100\""},
+        {"slower stops at 10000", "Timer=9950\r\n", "209", "010101", 6, "ItemSelected", "0", "\"timer 10000\""},
+        {"pause: nothing highlighted", "", "210", "010101", 6, "ScanGroups", "", "\"pause\""},
+        {"nothing moves while paused", "", "210", "01010100", 8, "ScanGroups", "", ""},
+        {"the next press resumes at the first group, and does nothing else", "", "210", "0101010001", 10,
+         "ScanGroups", "0", "\"resume\""},
+        {"the bell starts", "", "211", "010101", 6, "ItemSelected", "0", "\"bell on\""},
+        {"ticks go on while it rings", "Wait=3\r\n", "211", "0101010", 7, "ItemSelected", "0", ""},
+        {"the next press stops it, and does nothing else", "", "211", "01010101", 8, "ItemSelected", "0",
+         "\"bell off\""},
+    };
+    for (const auto& c : cases) {
+        Sheet("k.ini", "ID=k\r\n", {"c,1,0,0,9,9,0,2," + c.code});
+        dir.Write("scankeys.ini", "[global]\r\n" + c.global + "[Sheet]\r\nDefFile0=k.ini\r\n");
+        const auto ticks = Run(c.pattern);
+        ASSERT_GE(ticks.size(), c.tick) << c.what;
+        const Tick& tick = ticks[c.tick - 1];
+        EXPECT_EQ(tick.mode, c.mode) << c.what;
+        EXPECT_EQ(tick.highlighted, c.highlighted) << c.what;
+        EXPECT_EQ(tick.events, c.events) << c.what;
+    }
+}
+
 TEST_F(SimulateTest, GroupsFromTheSecondAHeldSwitchAndTwoPresses) {
     App("");
     auto ticks = Run("0000");

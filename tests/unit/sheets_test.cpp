@@ -268,7 +268,7 @@ TEST_F(SheetsTest, AnyRemovalActivatesThePageAfterIt) {
 }
 
 TEST_F(SheetsTest, CommandsAreBoundOnceTheSheetHasLoaded) {
-    WriteSheet("a.ini", "a", {"q,1,0,0,9,9,0,2,193", "n,1,0,0,9,9,0,2,0", "u,1,0,0,9,9,0,2,208",
+    WriteSheet("a.ini", "a", {"q,1,0,0,9,9,0,2,193", "n,1,0,0,9,9,0,2,0", "u,1,0,0,9,9,0,2,250",
                               "k,1,0,0,9,9,0,1", "s,1,0,0,9,9,0,2,16,65"});
     WriteSettings({"a.ini"});
     Start();

@@ -86,6 +86,8 @@ private:
                 scanner.SetPages(sheets, next == closed ? -1 : next > closed ? next - 1 : next);
                 return true;
             }
+            case LabelAction::kPause: scanner.Pause(*this); return true;
+            case LabelAction::kBell: scanner.Ring(*this); return true;
             case LabelAction::kNothing: return true;
             case LabelAction::kForbidden: return false;
         }

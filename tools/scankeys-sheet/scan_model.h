@@ -25,7 +25,9 @@ struct LabelAction {
         kLoadSheet,  // 198: loads model sheet `sheet`
         kCloseSheet, // 199
         kLock,       // 201-203: toggles `lockBit`
-        kNothing,    // no effect on text or scanner (207, codes without a handler)
+        kNothing,    // no effect on text or scanner (207, 208, 209, codes without a handler)
+        kPause,      // 210
+        kBell,       // 211
         kForbidden,  // mouse actions, programs, dialogs, closing windows, quitting
     };
     Kind kind = kForbidden;

@@ -90,7 +90,11 @@ private:
         }
         switch (label.CommandCode) {
             case CmdNone:
-            case CmdKeyTouch: action.kind = LabelAction::kNothing; break;
+            case CmdKeyTouch:
+            case CmdFaster:  // the pace changes the seconds, not the ticks
+            case CmdSlower: action.kind = LabelAction::kNothing; break;
+            case CmdPause: action.kind = LabelAction::kPause; break;
+            case CmdCallBell: action.kind = LabelAction::kBell; break;
             case CmdShiftKeys:
                 action.kind = LabelAction::kType;
                 action.typed.fill(TypedWith(label.KeyData, kShiftBit));  // Shift alone, whatever the locks

@@ -59,6 +59,7 @@ public:
         };
         form_.onSwitchAction = [this] { Report("switch"); };
         services_.Clear();  // what the start did is not a tick's
+        interval_ = form_.Timer1->Interval();
     }
 
     // Runs the clock on to the next tick of Timer1; false when it never ticks.
@@ -128,7 +129,20 @@ private:
         line["touch"] = form_.TouchOn;
         Json events = Json::array();
         for (const std::string& action : services_.Actions())
-            if (action.rfind("closehandle ", 0) != 0) events.push_back(EventText(action));
+            if (action.rfind("closehandle ", 0) != 0 && action.rfind("bell ", 0) != 0) events.push_back(EventText(action));
+        // What the scanner's own commands changed.
+        if (const std::int32_t interval = form_.Timer1->Interval(); interval != interval_) {
+            interval_ = interval;
+            events.push_back("timer " + std::to_string(interval));
+        }
+        if (form_.scanner.Paused != paused_) {
+            paused_ = form_.scanner.Paused;
+            events.push_back(paused_ ? "pause" : "resume");
+        }
+        if (form_.scanner.Ringing != ringing_) {
+            ringing_ = form_.scanner.Ringing;
+            events.push_back(ringing_ ? "bell on" : "bell off");
+        }
         for (; errorsSeen_ < backend_.errorsShown.size(); ++errorsSeen_)
             events.push_back("error " + Cp932ToUtf8(backend_.errorsShown[errorsSeen_]));
         if (app_.Terminated()) events.push_back("quit");
@@ -147,6 +161,8 @@ private:
     std::size_t errorsSeen_ = 0;
     bool showTime_ = false;
     bool switchDown_[2] = {false, false};
+    std::int32_t interval_ = 0;  // Timer1's, as the last report had it
+    bool paused_ = false, ringing_ = false;
 };
 
 }  // namespace
