@@ -15,7 +15,7 @@
 #include "optimize_command.h"
 #include "sheet_check.h"
 #include "sheets/label_record.h"
-#include "keyboard_jp109.h"
+#include "text/keyboard_jp109.h"
 #include "scan_model.h"
 #include "temp_dir.h"
 #include "typing_cost.h"
@@ -46,7 +46,7 @@ public:
     TempDir dir;
 };
 
-std::u32string U32(const std::string& utf8) { return *tool::DecodeTypingText(utf8); }
+std::u32string U32(const std::string& utf8) { return *DecodeTypingText(utf8); }
 
 struct KnownCost {
     const char* name;
@@ -230,13 +230,13 @@ TEST(KeyboardJp109, KeysTypeTheirCharacters) {
         {0xBA, false, U':'}, {0xBB, true, U'+'},  {0xDE, true, U'~'},  {0xE2, true, U'_'},
         {0xDC, false, U'\\'}, {0x0D, false, U'\n'}, {0x25, false, std::nullopt}, {0x62, false, U'2'},
     };
-    for (const auto& c : cases) EXPECT_EQ(tool::CharOfKey(c.key, c.shift), c.typed) << int(c.key) << c.shift;
+    for (const auto& c : cases) EXPECT_EQ(CharOfKey(c.key, c.shift), c.typed) << int(c.key) << c.shift;
 }
 
 TEST(KeyboardJp109, TextIsUtf8WithLineEndsAsEnter) {
-    EXPECT_EQ(tool::DecodeTypingText("a\r\nb\rc\n"), U32("a\nb\nc\n"));
+    EXPECT_EQ(DecodeTypingText("a\r\nb\rc\n"), U32("a\nb\nc\n"));
     for (const char* bad : {"\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80"})
-        EXPECT_EQ(tool::DecodeTypingText(bad), std::nullopt) << bad;
+        EXPECT_EQ(DecodeTypingText(bad), std::nullopt) << bad;
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "json_line.h"
-#include "keyboard_jp109.h"
+#include "text/keyboard_jp109.h"
 #include "scan_model.h"
 #include "simulate.h"
 

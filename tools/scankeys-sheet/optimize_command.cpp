@@ -9,7 +9,7 @@
 #include "base/integer_syntax.h"
 #include "base/text.h"
 #include "cost_command.h"
-#include "keyboard_jp109.h"
+#include "text/keyboard_jp109.h"
 #include "native_path.h"
 #include "sheet_optimizer.h"
 #include "sheets/label_record.h"

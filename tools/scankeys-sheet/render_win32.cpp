@@ -21,7 +21,7 @@
 #include "base/text.h"
 #include "cost_command.h"
 #include "headless_program.h"
-#include "keyboard_jp109.h"
+#include "text/keyboard_jp109.h"
 #include "labels/ulabel.h"
 #include "platform/win32/wide_text.h"
 #include "scan_model.h"

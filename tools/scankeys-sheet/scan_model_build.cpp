@@ -10,7 +10,7 @@
 #include "base/text.h"
 #include "commands/command_table.h"
 #include "headless_program.h"
-#include "keyboard_jp109.h"
+#include "text/keyboard_jp109.h"
 #include "labels/ulabel.h"
 #include "scan_model.h"
 #include "sheets/utabsheet.h"
