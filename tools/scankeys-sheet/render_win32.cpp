@@ -157,12 +157,13 @@ int RunRender(const std::string& appDir, const std::string& sheetFile, const std
     int status = 0;
     if (!heatText.empty()) {
         const auto bytes = ReadFileBytes(heatText);
-        const auto text = bytes ? DecodeTypingText(*bytes) : std::nullopt;
+        auto text = bytes ? DecodeTypingText(*bytes) : std::nullopt;
         if (!text) {
             err << Cp932ToUtf8(heatText) << (bytes ? " is not UTF-8 text\n" : ": cannot read it\n");
             return 2;
         }
-        const ScanModel model = BuildScanModel(appDir);
+        ScanModel model = BuildScanModel(appDir);
+        TypeKanaThroughIme(model, *text);
         const IniDocument ini = IniDocument::Load(sheetFile);
         const std::string name = "Sheet" + ini.ReadString("def", "ID", "noID");
         int page = -1;

@@ -57,6 +57,7 @@ private:
         const LabelAction& action = model_.actions[static_cast<std::size_t>(label)];
         switch (action.kind) {
             case LabelAction::kType: {
+                if (model_.ime) return TypeThroughIme(action, state_.locks, state_.ime, typed_);
                 const auto& text = action.typed[static_cast<std::size_t>(state_.locks & 7)];
                 if (!text) return false;
                 typed_ += *text;
@@ -104,6 +105,7 @@ private:
 void TypingState::AppendKey(std::string& key) const {
     scanner.AppendKey(key);
     AppendKeyInts(key, {locks});
+    ime.AppendKey(key);
 }
 
 std::string TypingState::Key() const {
@@ -112,8 +114,24 @@ std::string TypingState::Key() const {
     return key;
 }
 
+bool TypeThroughIme(const LabelAction& action, std::int32_t locks, ImeComposition& ime, std::u32string& made) {
+    // As SendKeys sends them: the locks' modifiers down, then each key down and up.
+    if (!action.shiftHeld && (locks & 6)) return false;  // Ctrl or Alt: no text
+    ImeTypedText typing(ime);
+    if (action.shiftHeld || (locks & 1)) typing.Key(0x10, true);
+    for (std::uint8_t key : action.keys) {
+        typing.Key(key, true);
+        typing.Key(key, false);
+    }
+    if (!typing.Text()) return false;
+    made += *typing.Text();
+    ime = typing.Composition();
+    return true;
+}
+
 TypingState StartState(const ScanModel& model) {
     TypingState state;
+    if (model.ime) state.ime = ImeComposition::On();
     Scanner& scanner = state.scanner;
     scanner.settings = {model.wait, model.scanMethod, model.pressAtOnce, model.firstWait, model.scanLoops, model.repeatFire};
     scanner.DwellCount = model.wait;

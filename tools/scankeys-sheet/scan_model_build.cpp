@@ -75,6 +75,7 @@ private:
             case kKeysLabel:
                 action.kind = LabelAction::kType;
                 for (int locks = 0; locks < 8; ++locks) action.typed[static_cast<std::size_t>(locks)] = TypedWith(label.KeyData, locks);
+                action.keys = label.KeyData;
                 return action;
             case kMouseLabel:
                 action.kind = label.KeyData.empty() ? LabelAction::kNothing : LabelAction::kForbidden;
@@ -92,6 +93,8 @@ private:
             case CmdShiftKeys:
                 action.kind = LabelAction::kType;
                 action.typed.fill(TypedWith(label.KeyData, kShiftBit));  // Shift alone, whatever the locks
+                action.keys = label.KeyData;
+                action.shiftHeld = true;
                 break;
             case CmdNextSheet: action.kind = LabelAction::kNextPage; break;
             case CmdPrevSheet: action.kind = LabelAction::kPrevPage; break;
