@@ -142,7 +142,7 @@ TEST_F(SamplesProgram, CaptionsHaveGlyphsInTheFontsTheyAreDrawnWith) {
     // The tab control draws with the font it was handed.
     const auto tabFont = reinterpret_cast<HFONT>(SendMessageW(Tabs(), WM_GETFONT, 0, 0));
     for (const std::wstring& text : TabTexts()) drawn.push_back({"tab", tabFont, text});
-    ASSERT_EQ(drawn.size(), 8u);
+    ASSERT_EQ(drawn.size(), 9u);
     for (const Drawn& d : drawn) {
         SCOPED_TRACE(d.what);
         ASSERT_NE(d.font, nullptr);
@@ -169,8 +169,8 @@ TEST_F(SamplesProgram, EverySheetLabelsCaptionHasGlyphsInItsFont) {
                 ++checked;
             }
     }
-    EXPECT_EQ(checked, 62u + 35u + 14u);
-    EXPECT_NE(LabelCaptioned(*Page(0), L"無変換"), nullptr);
+    EXPECT_EQ(checked, 94u + 62u + 35u + 14u);
+    EXPECT_NE(LabelCaptioned(*Page(1), L"無変換"), nullptr);
 }
 
 struct PaintedLabel {
