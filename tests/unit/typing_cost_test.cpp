@@ -172,6 +172,29 @@ TEST(TypingCost, ASheetOfItsOwnDoesNotRepeat) {
     EXPECT_EQ(cost->ticks, 12);
 }
 
+// Closing a sheet a label loaded is followed; closing a start-up sheet is
+// not: nothing could bring it back for what only it types.
+TEST(TypingCost, ClosingAStartUpSheetIsNotFollowed) {
+    AppDir app;
+    app.global = "RepeatFire=0\r\n";
+    app.Sheet("s.ini", {"close,1,0,0,9,9,0,2,199", "load,1,0,0,9,9,0,2,198,n.ini"});
+    app.dir.Write("n.ini", "[def]\r\nID=n\r\nlabel_num=1\r\n[labels]\r\nlabel0=close,1,0,0,9,9,0,2,199\r\n");
+    const tool::ScanModel model = tool::BuildScanModel(app.Path());
+    tool::TypingState state = tool::StartState(model);
+    const auto run = [&](const std::string& pattern) {
+        std::u32string typed;
+        int fired = -1;
+        for (char c : pattern)
+            if (!tool::Tick(model, state, c - '0', typed, fired)) return false;
+        return true;
+    };
+    ASSERT_TRUE(run("10101"));  // enter, on to "load", choose, fire
+    EXPECT_EQ(state.scanner.PageCount(), 2u);
+    ASSERT_TRUE(run("010101"));  // n.ini's only label: release, enter, round, choose, fire
+    EXPECT_EQ(state.scanner.PageCount(), 1u);
+    EXPECT_FALSE(run("0100101"));  // release, enter, round to "close", choose, fire
+}
+
 TEST(TypingCost, AnAcceptTimeOfATickIsNotWorkedOut) {
     AppDir app;
     app.global = "LatchPress=1\r\nAcceptTime=1000\r\n";

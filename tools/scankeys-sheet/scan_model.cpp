@@ -81,6 +81,10 @@ private:
             case LabelAction::kCloseSheet: {
                 const std::int32_t closed = scanner.ActivePage();
                 if (closed < 0) return true;
+                // A start-up sheet, once closed, stays closed: what only it
+                // types could never come again, which a search that looks one
+                // character ahead cannot see. Not followed.
+                if (scanner.Page(static_cast<std::size_t>(closed)).sheet < model_.startPages) return false;
                 // The page after the closed one (wrapping) becomes active.
                 const std::int32_t next = NextPage(closed, true);
                 std::vector<std::int32_t> sheets = PageSheets();
