@@ -260,9 +260,12 @@ std::u32string TypableText(const ScanModel& model, const std::u32string& text,
 std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32string& text, int margin) {
     if (margin <= 0) margin = DefaultMargin(model);
     std::size_t longest = 1;  // the most characters one firing types
+    std::set<std::u32string> typings;  // what firings type, without the IME
     for (const LabelAction& action : model.actions) {
-        for (const auto& typed : action.typed)
+        for (const auto& typed : action.typed) {
             if (typed) longest = std::max(longest, typed->size());
+            if (typed && !typed->empty()) typings.insert(*typed);
+        }
         // Through the IME a key makes at most two: ん and what follows it.
         if (model.ime) longest = std::max(longest, 2 * action.keys.size());
     }
@@ -280,8 +283,17 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
         std::vector<std::pair<std::string, const LayerEntry*>> ordered;  // sources in a fixed order
         std::int64_t cheapest = kUnreached;
         for (const auto& [stateKey, entry] : layer) cheapest = std::min(cheapest, entry.cost);
-        key.assign(reinterpret_cast<const char*>(text.data() + position),
-                   std::min(longest, text.size() - position) * sizeof(char32_t));
+        // A search sees of the text only what firings could type there: up to
+        // the longest typing that matches (a sheet of syllables would
+        // otherwise tell apart places that look the same to it).
+        std::size_t ahead = std::min(longest, text.size() - position);
+        if (!model.ime) {
+            ahead = 0;
+            for (const std::u32string& typed : typings)
+                if (typed.size() > ahead && text.compare(position, typed.size(), typed) == 0) ahead = typed.size();
+        }
+        key.assign(reinterpret_cast<const char*>(&ahead), sizeof ahead);
+        key.append(reinterpret_cast<const char*>(text.data() + position), ahead * sizeof(char32_t));
         for (const auto& [stateKey, entry] : layer) {
             std::string bytes = stateKey;
             const std::int64_t relative = entry.cost - cheapest;
