@@ -10,7 +10,7 @@
 #include <string>
 
 #include "cost_command.h"
-#include "keyboard_jp109.h"
+#include "text/keyboard_jp109.h"
 #include "scan_model.h"
 #include "typing_cost.h"
 
@@ -40,7 +40,7 @@ void SearchOnly(benchmark::State& state) {
     if (text.empty()) return state.SkipWithError("no licence text");
     const tool::ScanModel model = tool::BuildScanModel(SamplesDir());
     std::map<char32_t, std::size_t> untypable;
-    const std::u32string typable = tool::TypableText(model, *tool::DecodeTypingText(text), untypable);
+    const std::u32string typable = tool::TypableText(model, *DecodeTypingText(text), untypable);
     for (auto _ : state) {
         const auto cost = tool::FindTypingCost(model, typable);
         if (!cost) return state.SkipWithError("no way found");

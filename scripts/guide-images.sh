@@ -34,11 +34,11 @@ cp build/windows/src/scankeys.exe samples/*.ini "$app/"
 # Near the top left corner of the screen; F12 as a key switch that acts at
 # once, so that scanning runs without a joystick and every press shows at
 # once; a slow tick, so that each state stays long enough to photograph. The
-# numeric keypad as a fourth start-up sheet, as the tools sheet loads it.
+# numeric keypad as a fifth start-up sheet, as the tools sheet loads it.
 sed -i -E -e 's/^Top=[^\r]*/Top=40/' -e 's/^Left=[^\r]*/Left=40/' -e 's/^Timer=[^\r]*/Timer=4000/' \
-  -e 's/^Sheets=[^\r]*/Sheets=4/' \
+  -e 's/^Sheets=[^\r]*/Sheets=5/' \
   -e 's/^(\[global\])(\r?)$/\1\2\nSwitchKey=123\2\nPressAtOnce=1\2/' \
-  -e 's/^(DefFile2=tools.ini)(\r?)$/\1\2\nDefFile3=numpad.ini\2/' "$app/scankeys.ini"
+  -e 's/^(DefFile3=tools.ini)(\r?)$/\1\2\nDefFile4=numpad.ini\2/' "$app/scankeys.ini"
 
 # A file the guide shows, marked "<!-- file: NAME -->" before its block of
 # text, as Notepad saves it in UTF-8.
@@ -65,7 +65,10 @@ mkdir "$sheets"
 cp build/windows/tools/scankeys-sheet/scankeys-sheet.exe samples/*.ini "$sheets/"
 guide_file family.ini >"$sheets/family.ini"
 guide_file 文章.txt >"$sheets/文章.txt"
-[ -s "$sheets/文章.txt" ] || { echo "guide-images: no example text 文章.txt in docs/ja" >&2; exit 1; }
+guide_file かな.txt >"$sheets/かな.txt"
+for text in 文章.txt かな.txt; do
+    [ -s "$sheets/$text" ] || { echo "guide-images: no example text $text in docs/ja" >&2; exit 1; }
+done
 
 # A second folder whose sheet has a mistake, for the message box.
 broken="$work/broken"
@@ -98,7 +101,7 @@ LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 scripts/wine-session.sh bash -c '
     shot "$window" panel-scan-chosen
     sleep 9  # the dwell runs out: back to the groups
     # The other sheets, by their tabs.
-    for tab in "88 mouse" "140 tools" "190 numpad"; do
+    for tab in "86 109" "140 mouse" "194 tools" "250 numpad"; do
         set -- $tab
         xdotool mousemove --window "$window" "$1" 57 click 1
         sleep 1
@@ -129,7 +132,9 @@ LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 scripts/wine-session.sh bash -c '
     cd "$sheets"
     wine scankeys-sheet.exe render --app-dir . family.ini --out family.png
     wine scankeys-sheet.exe render --app-dir . 109.ini --out 109-heat.png --heat 文章.txt
+    wine scankeys-sheet.exe render --app-dir . kana.ini --out kana-heat.png --heat かな.txt
     cp family.png "$out/render-family.png"
     cp 109-heat.png "$out/render-109-heat.png"
-    echo "guide-images: $out/render-family.png $out/render-109-heat.png"
+    cp kana-heat.png "$out/render-kana-heat.png"
+    echo "guide-images: $out/render-family.png $out/render-109-heat.png $out/render-kana-heat.png"
 ' guide-images "$app" "$broken" "$out" "$example" "$sheets"

@@ -75,7 +75,7 @@ status=$?
 echo "$out" | sed 's/^/  check: /' >&2
 [ "$status" -eq 0 ] || fail "scankeys-sheet check --app-dir exited with $status"
 echo "$out" | grep -q 'scankeys.ini: read as written' || fail "check did not read the settings as written"
-[ "$(echo "$out" | grep -c ': loaded "')" -eq 3 ] || fail "check did not load the three start-up sheets"
+[ "$(echo "$out" | grep -c ': loaded "')" -eq 4 ] || fail "check did not load the four start-up sheets"
 
 # The panel from the archive, started from its folder.
 SCANKEYS_RELEASE_DIR="$windows_folder" wine "$release_tests" || fail "the panel from the archive"

@@ -58,7 +58,7 @@ TEST(ReleaseArchiveE2e, TheUnpackedProgramStartsWithTheSamplesAndClosesWritingIt
     EXPECT_EQ(TextOf(window), L"scankeys ver.1.0");
     HWND tabs = FindWindowExW(window, nullptr, WC_TABCONTROLW, nullptr);
     ASSERT_NE(tabs, nullptr);
-    EXPECT_EQ(TabCaptions(program, tabs), (std::vector<std::wstring>{L"109キー", L"マウス", L"道具"}));
+    EXPECT_EQ(TabCaptions(program, tabs), (std::vector<std::wstring>{L"五十音", L"109キー", L"マウス", L"道具"}));
 
     SetWindowPos(window, nullptr, 130, 140, 610, 420, SWP_NOZORDER | SWP_NOACTIVATE);
     ASSERT_TRUE(WaitUntil([&] { return Bounds(window) == Bounds(130, 140, 610, 420); }, 5000)) << Bounds(window);

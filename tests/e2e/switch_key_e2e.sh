@@ -5,8 +5,9 @@
 #   tests/e2e/switch_key_e2e.sh SCANKEYS_EXE KEYLOG_EXE SAMPLES_DIR
 # Needs DISPLAY and WINEPREFIX: run it inside scripts/wine-session.sh.
 #
-# Three counted presses fire the first label of the first row of the 109-key
-# sheet: enter the group, choose the label, fire it. Ticks come every
+# Three counted presses fire the first label of the first row of the first
+# sheet, the kana table's あ (key A): enter the group, choose the label, fire
+# it. Ticks come every
 # $timer_ms; with LatchPress a tap between two ticks counts for the next one,
 # so taps come often until the choice shows (the progress bar goes to 100,
 # which the log records), then one more tap, then none: that makes exactly
@@ -63,12 +64,12 @@ wait_until $((3 * timer_ms / 1000)) has_event_after ' up 0x' '^progress ([0-9]|[
   fail "no tick after the firing"
 
 keys=$(key_events)
-expected=$'down 0x31\nchar 0x0031\nup 0x31'
+expected=$'down 0x41\nchar 0x0061\nup 0x41'
 if [ "$keys" != "$expected" ]; then
   hint=""
-  grep -q '^down 0x09$' <<<"$keys" &&
-    hint=" (Tab opens the second row: the first tap came after the first tick)"
-  fail "expected exactly one key 1 (0x31): down, its character, up; got$hint:"$'\n'"$keys"
+  grep -q '^down 0x4B$' <<<"$keys" &&
+    hint=" (K opens the second row: the first tap came after the first tick)"
+  fail "expected exactly one key A (0x41): down, its character, up; got$hint:"$'\n'"$keys"
 fi
 grep -Eq ' (down|up|sysdown|sysup) 0x20$| char 0x0020$' "$work/keys.log" && fail "Space reached the focused window"
 grep -q ' blur$' "$work/keys.log" && fail "keylog lost the focus"

@@ -215,7 +215,7 @@ TEST(MainWindowE2e, SampleSheetTabsReadBackInJapanese) {
     ASSERT_NE(tabs, nullptr) << "no tab control";
 
     const std::vector<std::wstring> captions = TabCaptions(program, tabs);
-    EXPECT_EQ(captions, (std::vector<std::wstring>{L"109キー", L"マウス", L"道具"}));
+    EXPECT_EQ(captions, (std::vector<std::wstring>{L"五十音", L"109キー", L"マウス", L"道具"}));
     PostClose(window);
     EXPECT_EQ(program.WaitForExit(), std::optional<DWORD>(0));
 }

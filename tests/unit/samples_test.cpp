@@ -10,6 +10,8 @@
 #include "program_fixture.h"
 #include "sheet_check.h"
 #include "simulate.h"
+#include "text/ime_romaji.h"
+#include "text/keyboard_jp109.h"
 
 namespace scankeys {
 namespace {
@@ -40,6 +42,7 @@ protected:
         ULabel* label = Find(captionUtf8);
         EXPECT_NE(label, nullptr) << captionUtf8;
         if (!label) return {};
+        if (!pattern.empty() && pattern.back() == '1') Step(0);  // the switch comes up before the next press
         for (int i = 0; i < 100 && !(form->ScanMode == ScanGroups && Lit(label)); ++i) Step(0);
         Step(1);  // enter its group
         for (int i = 0; i < 100; ++i) {
@@ -58,15 +61,15 @@ protected:
 
 TEST_F(SamplesTest, EverySampleLoads) {
     std::vector<std::string> files;
-    for (const char* name : {"109.ini", "mouse.ini", "tools.ini", "numpad.ini"}) files.push_back(dir.File(name));
+    for (const char* name : {"kana.ini", "109.ini", "mouse.ini", "tools.ini", "numpad.ini"}) files.push_back(dir.File(name));
     const auto reports = tool::CheckSheets(files, dir.Path().string() + "/");
     EXPECT_EQ(tool::ExitStatus(reports), 0) << tool::ReportText(reports);
-    EXPECT_EQ(PageNames(), (Names{"Sheetkb109", "Sheetmouse", "Sheettools"}));
+    EXPECT_EQ(PageNames(), (Names{"Sheetkana", "Sheetkb109", "Sheetmouse", "Sheettools"}));
 }
 
 TEST_F(SamplesTest, CaptionsThatDoNotReadWellAloudHaveSpokenTexts) {
     std::vector<std::string> files;
-    for (const char* name : {"109.ini", "mouse.ini", "tools.ini", "numpad.ini"}) files.push_back(dir.File(name));
+    for (const char* name : {"kana.ini", "109.ini", "mouse.ini", "tools.ini", "numpad.ini"}) files.push_back(dir.File(name));
     std::map<std::string, std::string> said;  // caption: what is said
     int moves = 0;
     for (const auto& sheet : tool::CheckSheets(files, dir.Path().string() + "/")) {
@@ -85,11 +88,14 @@ TEST_F(SamplesTest, CaptionsThatDoNotReadWellAloudHaveSpokenTexts) {
         {"↑", "上矢印"},          {"→", "右矢印"},       {"↓", "下矢印"},           {"Enter", "エンター"},
         {"左ダブル", "左ダブルクリック"},                  {"左上20", "左上へ20ピクセル"}, {"Shiftロック", "シフトロック"},
         {"A", "A"},               {"左クリック", "左クリック"},  // read well as they are
+        {"っ", "小さいつ"},         {"ゃ", "小さいや"},     {"を", "わをんのを"},      {"ぢ", "ちにてんてん"},
+        {"ー", "のばすぼう"},       {"。", "まる"},         {"か", "か"},
     };
     for (const auto& [caption, speech] : expected) EXPECT_EQ(said[caption], speech) << caption;
 }
 
 TEST_F(SamplesTest, TypesAKeyClicksAndLocksShift) {
+    EXPECT_EQ(Use("次のシート"), Names{});  // from the kana table
     EXPECT_EQ(Use("A"), (Names{"keydown 0x41", "keyup 0x41"}));
     EXPECT_EQ(Use("次のシート"), Names{});
     EXPECT_EQ(Cp932ToUtf8(Active()->Caption()), "マウス");
@@ -102,7 +108,8 @@ TEST_F(SamplesTest, TypesAKeyClicksAndLocksShift) {
     EXPECT_EQ(form->LockFlags, 1);
     EXPECT_TRUE(form->ShiftLockLabel->Visible());
     EXPECT_EQ(Use("次のシート"), Names{});
-    EXPECT_EQ(Use("A"), (Names{"keydown 0x10", "keydown 0x41", "keyup 0x41", "keyup 0x10"}));
+    EXPECT_EQ(Cp932ToUtf8(Active()->Caption()), "五十音");
+    EXPECT_EQ(Use("あ"), (Names{"keydown 0x10", "keydown 0x41", "keyup 0x41", "keyup 0x10"}));
 
     // The simulation of the same ticks does the same.
     std::ostringstream out;
@@ -112,6 +119,36 @@ TEST_F(SamplesTest, TypesAKeyClicksAndLocksShift) {
                                "\"keydown 0x10\",\"keydown 0x41\",\"keyup 0x41\",\"keyup 0x10\""})
         EXPECT_NE(trace.find(events), std::string::npos) << events;
     EXPECT_NE(trace.find("\"locks\":1"), std::string::npos);
+}
+
+// The kana table: its groups are the table's rows as carers know them, and
+// every kana label types keys from which the IME makes exactly its caption.
+TEST_F(SamplesTest, TheKanaTableTypesEachKanaThroughTheIme) {
+    const auto reports = tool::CheckSheets({dir.File("kana.ini")}, dir.Path().string() + "/");
+    ASSERT_EQ(reports.size(), 1u);
+    const tool::SheetReport& kana = reports[0];
+    ASSERT_EQ(tool::ExitStatus(reports), 0) << tool::ReportText(reports);
+    EXPECT_EQ(kana.repeatFire, std::optional<bool>(false));
+    std::string rowHeads;
+    for (const auto& [group, labels] : kana.groups) rowHeads += Cp932ToUtf8(kana.labels[static_cast<std::size_t>(labels[0])].caption);
+    EXPECT_EQ(rowHeads.substr(0, rowHeads.find("変換")), "あかさたなはまやらわ");
+
+    std::u32string made;
+    for (const tool::LabelReport& label : kana.labels) {
+        const std::u32string caption = *DecodeTypingText(Cp932ToUtf8(label.caption));
+        if (label.kind != kKeysLabel || caption.size() != 1 || !MadeByIme(caption[0])) continue;
+        ImeTypedText typed;
+        for (std::uint8_t key : label.keyData) {
+            typed.Key(key, true);
+            typed.Key(key, false);
+        }
+        EXPECT_EQ(typed.Text(), std::optional<std::u32string>(caption)) << Cp932ToUtf8(label.caption);
+        EXPECT_EQ(typed.Composition().Pending(), "") << Cp932ToUtf8(label.caption);
+        made += caption;
+    }
+    for (char32_t c : std::u32string_view(U"あをんー、。っゃゅょぁがざだばぱぢ"))
+        EXPECT_NE(made.find(c), std::u32string::npos) << EncodeUtf8(std::u32string(1, c));
+    EXPECT_EQ(made.size(), 83u);
 }
 
 }  // namespace

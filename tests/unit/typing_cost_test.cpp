@@ -15,10 +15,11 @@
 #include "optimize_command.h"
 #include "sheet_check.h"
 #include "sheets/label_record.h"
-#include "keyboard_jp109.h"
+#include "text/keyboard_jp109.h"
 #include "scan_model.h"
 #include "temp_dir.h"
 #include "typing_cost.h"
+#include "case_name.h"
 
 namespace scankeys {
 namespace {
@@ -46,7 +47,7 @@ public:
     TempDir dir;
 };
 
-std::u32string U32(const std::string& utf8) { return *tool::DecodeTypingText(utf8); }
+std::u32string U32(const std::string& utf8) { return *DecodeTypingText(utf8); }
 
 struct KnownCost {
     const char* name;
@@ -171,6 +172,29 @@ TEST(TypingCost, ASheetOfItsOwnDoesNotRepeat) {
     EXPECT_EQ(cost->ticks, 12);
 }
 
+// Closing a sheet a label loaded is followed; closing a start-up sheet is
+// not: nothing could bring it back for what only it types.
+TEST(TypingCost, ClosingAStartUpSheetIsNotFollowed) {
+    AppDir app;
+    app.global = "RepeatFire=0\r\n";
+    app.Sheet("s.ini", {"close,1,0,0,9,9,0,2,199", "load,1,0,0,9,9,0,2,198,n.ini"});
+    app.dir.Write("n.ini", "[def]\r\nID=n\r\nlabel_num=1\r\n[labels]\r\nlabel0=close,1,0,0,9,9,0,2,199\r\n");
+    const tool::ScanModel model = tool::BuildScanModel(app.Path());
+    tool::TypingState state = tool::StartState(model);
+    const auto run = [&](const std::string& pattern) {
+        std::u32string typed;
+        int fired = -1;
+        for (char c : pattern)
+            if (!tool::Tick(model, state, c - '0', typed, fired)) return false;
+        return true;
+    };
+    ASSERT_TRUE(run("10101"));  // enter, on to "load", choose, fire
+    EXPECT_EQ(state.scanner.PageCount(), 2u);
+    ASSERT_TRUE(run("010101"));  // n.ini's only label: release, enter, round, choose, fire
+    EXPECT_EQ(state.scanner.PageCount(), 1u);
+    EXPECT_FALSE(run("0100101"));  // release, enter, round to "close", choose, fire
+}
+
 TEST(TypingCost, AnAcceptTimeOfATickIsNotWorkedOut) {
     AppDir app;
     app.global = "LatchPress=1\r\nAcceptTime=1000\r\n";
@@ -220,6 +244,122 @@ TEST(TypingCost, TheCommandReportsFiguresAndRefusesWhatIsNotUtf8) {
     EXPECT_NE(out3.str().find("untypable:\n  \"\xE2\x82\xAC\" 1\n"), std::string::npos) << out3.str();
 }
 
+// Kana through the IME, worked out by hand on one group without repeats: a
+// firing from the start costs 4 + the label's place, after a firing 5 + it
+// (the release moves on round the only group; the first place costs a round).
+struct KanaCost {
+    const char* name;
+    std::vector<std::string> sheet;
+    const char* text;
+    std::int64_t ticks;
+    std::int64_t presses;
+};
+
+const KanaCost kKanaCosts[] = {
+    // K (5), then A (7): the IME makes か of the two.
+    {"a kana spelt by two letters", {"X,1,0,0,9,9,0,1,0x58", "K,1,0,0,9,9,0,1,0x4B", "A,1,0,0,9,9,0,1,0x41"}, "か", 12, 6},
+    // One label types ka: 5.
+    {"a kana label", {"X,1,0,0,9,9,0,1,0x58", "ka,1,0,0,9,9,0,1,0x4B,0x41"}, "か", 5, 3},
+    {"katakana as hiragana", {"X,1,0,0,9,9,0,1,0x58", "ka,1,0,0,9,9,0,1,0x4B,0x41"}, "カ", 5, 3},
+    // K (5), K (6), A (7).
+    {"small tsu by a doubled consonant", {"X,1,0,0,9,9,0,1,0x58", "K,1,0,0,9,9,0,1,0x4B", "A,1,0,0,9,9,0,1,0x41"},
+     "っか", 18, 9},
+    // N (5), K (7), A (8): n before a consonant is ん.
+    {"n before a consonant",
+     {"X,1,0,0,9,9,0,1,0x58", "N,1,0,0,9,9,0,1,0x4E", "K,1,0,0,9,9,0,1,0x4B", "A,1,0,0,9,9,0,1,0x41"}, "んか", 20, 9},
+    // A (6), N (6), N (6); A, N and Enter would be 20.
+    {"a final n as nn",
+     {"X,1,0,0,9,9,0,1,0x58", "N,1,0,0,9,9,0,1,0x4E", "A,1,0,0,9,9,0,1,0x41", "Enter,1,0,0,9,9,0,1,0x0D"}, "あん",
+     18, 9},
+    // A (6), N (6), Enter (8): the confirmed n is ん, then Enter types a line.
+    {"n confirmed before a line end",
+     {"X,1,0,0,9,9,0,1,0x58", "N,1,0,0,9,9,0,1,0x4E", "A,1,0,0,9,9,0,1,0x41", "Enter,1,0,0,9,9,0,1,0x0D"}, "あん\n",
+     28, 12},
+    // ka (5), 半/全 (7), A (8): a letter with the IME off.
+    {"a letter with the IME turned off",
+     {"X,1,0,0,9,9,0,1,0x58", "ka,1,0,0,9,9,0,1,0x4B,0x41", "hz,1,0,0,9,9,0,1,0x19", "A,1,0,0,9,9,0,1,0x41"}, "かa",
+     20, 9},
+};
+
+class KanaCostTest : public ::testing::TestWithParam<KanaCost> {};
+
+TEST_P(KanaCostTest, TheSearchFindsTheOptimumThroughTheImeAndTheProgramTypesIt) {
+    const KanaCost& c = GetParam();
+    AppDir app;
+    app.global = "RepeatFire=0\r\n";
+    app.Sheet("s.ini", c.sheet);
+    const std::string appDir = app.Path();
+    tool::ScanModel model = tool::BuildScanModel(appDir);
+    std::u32string text = U32(c.text);
+    tool::TypeKanaThroughIme(model, text);
+    EXPECT_TRUE(model.ime);
+    std::map<char32_t, std::size_t> untypable;
+    EXPECT_EQ(tool::TypableText(model, text, untypable), text);
+    EXPECT_TRUE(untypable.empty());
+    const auto cost = tool::FindTypingCost(model, text);
+    ASSERT_TRUE(cost.has_value());
+    EXPECT_EQ(cost->ticks, c.ticks) << cost->pattern;
+    EXPECT_EQ(cost->presses, c.presses);
+    EXPECT_EQ(cost->characters, text.size());
+    // The keys the real program sends, through the IME: exactly the text.
+    EXPECT_EQ(tool::ReplayTyping(appDir, cost->pattern, true), text) << cost->pattern;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ime, KanaCostTest, ::testing::ValuesIn(kKanaCosts), testing::CaseName<KanaCost>);
+
+TEST(TypingCost, ATextWithoutKanaDoesNotGoThroughTheIme) {
+    tool::ScanModel model;
+    std::u32string text = U32("ka ABC\n");
+    tool::TypeKanaThroughIme(model, text);
+    EXPECT_FALSE(model.ime);
+    EXPECT_EQ(text, U32("ka ABC\n"));
+    std::u32string kana = U32("カナ、。");
+    tool::TypeKanaThroughIme(model, kana);
+    EXPECT_TRUE(model.ime);
+    EXPECT_EQ(kana, U32("かな、。"));
+}
+
+TEST(TypingCost, ThroughTheImeKanjiAndLettersWithoutAWayToTurnItOffAreUntypable) {
+    AppDir app;
+    app.Sheet("s.ini", {"ka,1,0,0,9,9,0,1,0x4B,0x41", "A,1,0,0,9,9,0,1,0x41", "N,1,0,0,9,9,0,1,0x4E"});
+    tool::ScanModel model = tool::BuildScanModel(app.Path());
+    std::u32string text = U32("か漢ナaんあ。");
+    tool::TypeKanaThroughIme(model, text);
+    std::map<char32_t, std::size_t> untypable;
+    // な is spelt by N and A; ん by N twice; 。 has no key here.
+    EXPECT_EQ(tool::TypableText(model, text, untypable), U32("かなんあ"));
+    EXPECT_EQ(untypable, (std::map<char32_t, std::size_t>{{U'漢', 1}, {U'a', 1}, {U'。', 1}}));
+}
+
+TEST(TypingCost, ALabelThatOnlySpellsGetsTheTicksThatLedToItsOwnFiring) {
+    AppDir app;
+    app.global = "RepeatFire=0\r\n";
+    app.Sheet("s.ini", {"X,1,0,0,9,9,0,1,0x58", "K,1,0,0,9,9,0,1,0x4B", "A,1,0,0,9,9,0,1,0x41"});
+    tool::ScanModel model = tool::BuildScanModel(app.Path());
+    std::u32string text = U32("か");
+    tool::TypeKanaThroughIme(model, text);
+    const auto cost = tool::FindTypingCost(model, text);
+    ASSERT_TRUE(cost.has_value());
+    EXPECT_EQ(cost->labelTicks, (std::map<int, double>{{1, 5.0}, {2, 7.0}}));
+}
+
+TEST(TypingCost, TheCommandCountsKanaAndChecksTheReplayThroughTheIme) {
+    AppDir app;
+    app.global = "RepeatFire=0\r\n";
+    app.Sheet("s.ini", {"X,1,0,0,9,9,0,1,0x58", "ka,1,0,0,9,9,0,1,0x4B,0x41", "N,1,0,0,9,9,0,1,0x4E",
+                        "Enter,1,0,0,9,9,0,1,0x0D"});
+    const std::string appDir = app.Path();
+    app.dir.Write("text.txt", "カかん\r\n漢");
+    std::ostringstream out, err;
+    EXPECT_EQ(tool::RunCost(appDir, app.dir.File("text.txt"), false, true, out, err), 1) << err.str();
+    EXPECT_NE(out.str().find("characters: 4\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("untypable:\n  \"漢\" 1\n"), std::string::npos) << out.str();
+    const std::string shown = out.str();
+    const std::string pattern = shown.substr(shown.find("pattern: ") + 9, shown.find('\n', shown.find("pattern: ")) - shown.find("pattern: ") - 9);
+    EXPECT_EQ(tool::ReplayTyping(appDir, pattern, true), U32("かかん\n"));
+    EXPECT_EQ(tool::ReplayTyping(appDir, pattern), U32("kakan\n\n")) << "without the IME the keys are letters";
+}
+
 TEST(KeyboardJp109, KeysTypeTheirCharacters) {
     const struct {
         std::uint8_t key;
@@ -230,13 +370,13 @@ TEST(KeyboardJp109, KeysTypeTheirCharacters) {
         {0xBA, false, U':'}, {0xBB, true, U'+'},  {0xDE, true, U'~'},  {0xE2, true, U'_'},
         {0xDC, false, U'\\'}, {0x0D, false, U'\n'}, {0x25, false, std::nullopt}, {0x62, false, U'2'},
     };
-    for (const auto& c : cases) EXPECT_EQ(tool::CharOfKey(c.key, c.shift), c.typed) << int(c.key) << c.shift;
+    for (const auto& c : cases) EXPECT_EQ(CharOfKey(c.key, c.shift), c.typed) << int(c.key) << c.shift;
 }
 
 TEST(KeyboardJp109, TextIsUtf8WithLineEndsAsEnter) {
-    EXPECT_EQ(tool::DecodeTypingText("a\r\nb\rc\n"), U32("a\nb\nc\n"));
+    EXPECT_EQ(DecodeTypingText("a\r\nb\rc\n"), U32("a\nb\nc\n"));
     for (const char* bad : {"\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80"})
-        EXPECT_EQ(tool::DecodeTypingText(bad), std::nullopt) << bad;
+        EXPECT_EQ(DecodeTypingText(bad), std::nullopt) << bad;
 }
 
 }  // namespace
@@ -284,6 +424,20 @@ TEST(Optimize, MovesTheTextsLabelOffTheCostlyFirstPlace) {
     EXPECT_EQ(out.str(), "before: 7 ticks, 7.00 ticks per character\nafter:  5 ticks, 5.00 ticks per character\n");
     EXPECT_EQ(Contents(app.dir.File("new.ini")), Contents(app.dir.File("s.ini")));
     EXPECT_EQ(Places(app.dir.File("new.ini")), Places(app.dir.File("s.ini")));
+}
+
+TEST(Optimize, AKanaTextThroughTheIme) {
+    AppDir app;
+    app.Sheet("s.ini", {"ka,1,0,0,9,9,0,1,0x4B,0x41", "X,1,10,0,9,9,0,1,0x58", "Y,1,20,0,9,9,0,1,0x59"});
+    const std::string appDir = app.Path();
+    app.dir.Write("text.txt", "カ");
+    std::ostringstream out, err;
+    ASSERT_EQ(tool::RunOptimize(appDir, app.dir.File("text.txt"), app.dir.File("s.ini"), app.dir.File("new.ini"), out,
+                                err),
+              0)
+        << err.str();
+    EXPECT_EQ(out.str(), "before: 7 ticks, 7.00 ticks per character\nafter:  5 ticks, 5.00 ticks per character\n");
+    EXPECT_EQ(Contents(app.dir.File("new.ini")), Contents(app.dir.File("s.ini")));
 }
 
 TEST(Optimize, TheSampleKeyboardForTheLicence) {

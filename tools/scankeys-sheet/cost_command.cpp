@@ -10,7 +10,8 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "json_line.h"
-#include "keyboard_jp109.h"
+#include "text/ime_romaji.h"
+#include "text/keyboard_jp109.h"
 #include "scan_model.h"
 #include "simulate.h"
 
@@ -136,22 +137,31 @@ private:
 
 }  // namespace
 
-std::optional<std::u32string> ReplayTyping(const std::string& appDir, const std::string& pattern) {
-    TypedText typed;
+std::optional<std::u32string> ReplayTyping(const std::string& appDir, const std::string& pattern, bool ime) {
+    TypedText plain;
+    ImeTypedText throughIme;
+    const auto key = [&](std::uint8_t virtualKey, bool down) {
+        if (ime) {
+            throughIme.Key(virtualKey, down);
+        } else {
+            plain.Key(virtualKey, down);
+        }
+    };
     // Every key event of a tick, in order: "keydown 0x41", "keyup 0x41". A
     // tick without events, as most are, needs no parsing.
-    LineSink sink([&typed](std::string_view line) {
+    LineSink sink([&key](std::string_view line) {
         if (line.ends_with("\"events\":[]}")) return;
         const Json tick = Json::parse(line);
         for (const Json& event : tick.at("events")) {
             const std::string text = event.get<std::string>();
             const bool down = text.rfind("keydown 0x", 0) == 0, up = text.rfind("keyup 0x", 0) == 0;
-            if (down || up) typed.Key(static_cast<std::uint8_t>(std::stoul(text.substr(text.find("0x") + 2, 2), nullptr, 16)), down);
+            if (down || up) key(static_cast<std::uint8_t>(std::stoul(text.substr(text.find("0x") + 2, 2), nullptr, 16)), down);
         }
     });
     std::ostream report(&sink);
     Simulate(appDir, pattern, report);
-    return typed.Text();
+    if (!ime) return plain.Text();
+    return throughIme.Composition().Pending().empty() ? throughIme.Text() : std::nullopt;
 }
 
 int RunCost(const std::string& appDir, const std::string& textFile, bool json, bool withPattern, std::ostream& out,
@@ -166,13 +176,15 @@ int RunCost(const std::string& appDir, const std::string& textFile, bool json, b
         err << Cp932ToUtf8(textFile) << " is not UTF-8 text\n";
         return 2;
     }
-    const ScanModel model = BuildScanModel(appDir);
+    std::u32string kana = *text;
+    ScanModel model = BuildScanModel(appDir);
+    TypeKanaThroughIme(model, kana);
     if (!model.unmodelled.empty()) {
         err << "the cost of typing is not worked out for these settings: " << model.unmodelled << "\n";
         return 3;
     }
     std::map<char32_t, std::size_t> untypable;
-    const std::u32string typable = TypableText(model, *text, untypable);
+    const std::u32string typable = TypableText(model, kana, untypable);
     auto cost = FindTypingCost(model, typable);
     if (!cost) {
         err << "no way to type the text was found on these sheets\n";
@@ -180,7 +192,7 @@ int RunCost(const std::string& appDir, const std::string& textFile, bool json, b
     }
     cost->untypable = std::move(untypable);
     // The model's way, through the real program: exactly the text, or nothing.
-    const auto replayed = ReplayTyping(appDir, cost->pattern);
+    const auto replayed = ReplayTyping(appDir, cost->pattern, model.ime);
     if (!replayed || *replayed != typable) {
         err << "internal error: the program typed ";
         if (replayed) {

@@ -12,7 +12,9 @@ namespace scankeys::tool {
 
 // What the program types when the switch follows the pattern (one state a
 // tick), read off the simulator's report; nothing when a key typed no text.
-std::optional<std::u32string> ReplayTyping(const std::string& appDir, const std::string& pattern);
+// With `ime` the keys go through the Japanese IME, on at the start, and
+// romaji left unmade at the end are no text either.
+std::optional<std::u32string> ReplayTyping(const std::string& appDir, const std::string& pattern, bool ime = false);
 
 // appDir and textFile are Shift_JIS paths; appDir ends with its separator.
 // Exit status: 0 all typed, 1 some characters untypable, 2 the text is not

@@ -9,7 +9,7 @@
 #include "base/integer_syntax.h"
 #include "base/text.h"
 #include "cost_command.h"
-#include "keyboard_jp109.h"
+#include "text/keyboard_jp109.h"
 #include "native_path.h"
 #include "sheet_optimizer.h"
 #include "sheets/label_record.h"
@@ -51,12 +51,13 @@ std::string Join(const std::vector<std::string>& fields) {
 }
 
 // What typing the text costs with the folder as it is; prints nothing.
-std::optional<TypingCost> Measure(const std::string& appDir, const std::u32string& text) {
-    const ScanModel model = BuildScanModel(appDir);
+std::optional<TypingCost> Measure(const std::string& appDir, std::u32string text) {
+    ScanModel model = BuildScanModel(appDir);
+    TypeKanaThroughIme(model, text);
     std::map<char32_t, std::size_t> untypable;
     const std::u32string typable = TypableText(model, text, untypable);
     auto cost = FindTypingCost(model, typable);
-    if (!cost || ReplayTyping(appDir, cost->pattern) != typable) return std::nullopt;
+    if (!cost || ReplayTyping(appDir, cost->pattern, model.ime) != typable) return std::nullopt;
     cost->untypable = std::move(untypable);
     return cost;
 }
@@ -114,7 +115,9 @@ int RunOptimize(const std::string& appDir, const std::string& textFile, const st
         return 2;
     }
 
-    const ScanModel model = BuildScanModel(appDir);
+    ScanModel model = BuildScanModel(appDir);
+    std::u32string kana = *text;
+    TypeKanaThroughIme(model, kana);
     const IniDocument ini = IniDocument::Parse(*sheetBytes);
     const std::string name = "Sheet" + ini.ReadString("def", "ID", "noID");
     int sheet = -1;
@@ -151,7 +154,7 @@ int RunOptimize(const std::string& appDir, const std::string& textFile, const st
         fixed[label] = false;
         records.emplace(static_cast<int>(label), std::move(r));
     }
-    const Arrangement arranged = OptimiseArrangement(model, sheet, *text, sizes, fixed);
+    const Arrangement arranged = OptimiseArrangement(model, sheet, kana, sizes, fixed);
 
     // Each group keeps its keys and its places; its labels take them in their
     // new order, each the next place of its own size.

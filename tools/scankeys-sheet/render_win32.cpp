@@ -21,7 +21,7 @@
 #include "base/text.h"
 #include "cost_command.h"
 #include "headless_program.h"
-#include "keyboard_jp109.h"
+#include "text/keyboard_jp109.h"
 #include "labels/ulabel.h"
 #include "platform/win32/com_apartment.h"
 #include "platform/win32/com_ref.h"
@@ -130,12 +130,13 @@ int RunRender(const std::string& appDir, const std::string& sheetFile, const std
     int status = 0;
     if (!heatText.empty()) {
         const auto bytes = ReadFileBytes(heatText);
-        const auto text = bytes ? DecodeTypingText(*bytes) : std::nullopt;
+        auto text = bytes ? DecodeTypingText(*bytes) : std::nullopt;
         if (!text) {
             err << Cp932ToUtf8(heatText) << (bytes ? " is not UTF-8 text\n" : ": cannot read it\n");
             return 2;
         }
-        const ScanModel model = BuildScanModel(appDir);
+        ScanModel model = BuildScanModel(appDir);
+        TypeKanaThroughIme(model, *text);
         const IniDocument ini = IniDocument::Load(sheetFile);
         const std::string name = SheetName(ini);
         int page = -1;

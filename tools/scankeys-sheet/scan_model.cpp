@@ -56,6 +56,7 @@ private:
         const LabelAction& action = model_.actions[static_cast<std::size_t>(label)];
         switch (action.kind) {
             case LabelAction::kType: {
+                if (model_.ime) return TypeThroughIme(action, state_.locks, state_.ime, typed_);
                 const auto& text = action.typed[static_cast<std::size_t>(state_.locks & 7)];
                 if (!text) return false;
                 typed_ += *text;
@@ -79,6 +80,10 @@ private:
             case LabelAction::kCloseSheet: {
                 const std::int32_t closed = scanner.ActivePage();
                 if (closed < 0) return true;
+                // A start-up sheet, once closed, stays closed: what only it
+                // types could never come again, which a search that looks one
+                // character ahead cannot see. Not followed.
+                if (scanner.Page(static_cast<std::size_t>(closed)).sheet < model_.startPages) return false;
                 // The page after the closed one (wrapping) becomes active.
                 const std::int32_t next = NextPage(closed, true);
                 std::vector<std::int32_t> sheets = PageSheets();
@@ -105,11 +110,13 @@ private:
 void TypingState::AppendKey(KeyWriter& key) const {
     scanner.AppendKey(key);
     key.Add(locks);
+    ImeComposition::KeyFields(ime, key);
 }
 
 void TypingState::RestoreKey(KeyReader& key) {
     scanner.RestoreKey(key);
     key.Field(locks);
+    ImeComposition::KeyFields(ime, key);
 }
 
 std::string TypingState::Key() const {
@@ -119,8 +126,24 @@ std::string TypingState::Key() const {
     return key;
 }
 
+bool TypeThroughIme(const LabelAction& action, std::int32_t locks, ImeComposition& ime, std::u32string& made) {
+    // As SendKeys sends them: the locks' modifiers down, then each key down and up.
+    if (!action.shiftHeld && (locks & 6)) return false;  // Ctrl or Alt: no text
+    ImeTypedText typing(ime);
+    if (action.shiftHeld || (locks & 1)) typing.Key(0x10, true);
+    for (std::uint8_t key : action.keys) {
+        typing.Key(key, true);
+        typing.Key(key, false);
+    }
+    if (!typing.Text()) return false;
+    made += *typing.Text();
+    ime = typing.Composition();
+    return true;
+}
+
 TypingState StartState(const ScanModel& model) {
     TypingState state;
+    if (model.ime) state.ime = ImeComposition::On();
     Scanner& scanner = state.scanner;
     scanner.settings = {model.wait,      model.scanMethod,   model.pressAtOnce, model.firstWait,    model.scanLoops,
                         model.repeatFire, model.fireOnChoose, model.resumeAt,    model.firstItemWait};

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "scan/scanner.h"
+#include "text/ime_romaji.h"
 
 namespace scankeys::tool {
 
@@ -34,6 +35,10 @@ struct LabelAction {
     // kType: the text under lock bits 0-7 (1 Shift, 2 Ctrl, 4 Alt); nothing
     // where the keys would type something that is not text.
     std::array<std::optional<std::u32string>, 8> typed;
+    // kType: the keys themselves, for the IME, and whether Shift is held
+    // over them whatever the locks (16).
+    std::vector<std::uint8_t> keys;
+    bool shiftHeld = false;
     int lockBit = 0;
     int sheet = -1;
 };
@@ -69,6 +74,7 @@ struct ScanModel {
     int acceptMs = 0;        // AcceptTime
     int ignoreMs = 0;        // IgnoreRepeat
     std::string unmodelled;  // a setting the model does not follow, or ""
+    bool ime = false;        // keys go through the Japanese IME, on at the start
 };
 
 // The most pages a model follows; each sheet loads once, so this bounds the
@@ -76,10 +82,12 @@ struct ScanModel {
 constexpr std::size_t kMaxModelPages = 16;
 
 // A state of the model: the program's scanner, its pages showing model
-// sheets (the sheet ids are model sheet numbers), and the lock bits.
+// sheets (the sheet ids are model sheet numbers), the lock bits, and the
+// IME's composition when the model has one.
 struct TypingState {
     Scanner scanner;
     std::int32_t locks = 0;
+    ImeComposition ime;
     // Equal keys, equal futures: see Scanner::AppendKey.
     void AppendKey(KeyWriter& key) const;
     std::string Key() const;
@@ -87,6 +95,10 @@ struct TypingState {
 };
 
 TypingState StartState(const ScanModel& model);
+
+// A kType label's keys through the IME under the lock bits: what they make
+// definite is appended to `made`. False when they make no text.
+bool TypeThroughIme(const LabelAction& action, std::int32_t locks, ImeComposition& ime, std::u32string& made);
 
 // The switch states a tick may see, as `simulate --switch` writes them: bit
 // 1 the first switch down, bit 2 the second (step scanning only).

@@ -10,7 +10,7 @@
 #include "base/text.h"
 #include "commands/command_table.h"
 #include "headless_program.h"
-#include "keyboard_jp109.h"
+#include "text/keyboard_jp109.h"
 #include "labels/ulabel.h"
 #include "scan_model.h"
 #include "sheets/utabsheet.h"
@@ -77,6 +77,7 @@ private:
             case kKeysLabel:
                 action.kind = LabelAction::kType;
                 for (int locks = 0; locks < 8; ++locks) action.typed[static_cast<std::size_t>(locks)] = TypedWith(label.KeyData, locks);
+                action.keys = label.KeyData;
                 return action;
             case kMouseLabel:
                 action.kind = label.KeyData.empty() ? LabelAction::kNothing : LabelAction::kForbidden;
@@ -98,6 +99,8 @@ private:
             case CmdShiftKeys:
                 action.kind = LabelAction::kType;
                 action.typed.fill(TypedWith(label.KeyData, kShiftBit));  // Shift alone, whatever the locks
+                action.keys = label.KeyData;
+                action.shiftHeld = true;
                 break;
             case CmdNextSheet: action.kind = LabelAction::kNextPage; break;
             case CmdPrevSheet: action.kind = LabelAction::kPrevPage; break;

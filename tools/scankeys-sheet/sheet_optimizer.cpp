@@ -13,6 +13,7 @@ constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max() / 4;
 // The sheet alone, every label firing a mark of its own slot.
 ScanModel SlotModel(const ScanModel& model, int sheet, std::vector<std::pair<int, int>>& slots) {
     ScanModel alone = model;  // its settings
+    alone.ime = false;        // the marks are no keys
     alone.sheets.clear();
     alone.actions.clear();
     alone.captions.clear();
@@ -118,19 +119,51 @@ Arrangement OptimiseArrangement(const ScanModel& model, int sheet, const std::u3
     if (n < 2) return original;
 
     // Which label types each character alone, without locks; the first one.
+    // Through the IME: which makes each kana alone, and which types each
+    // letter, for the kana that are spelt.
     std::map<char32_t, std::size_t> typer;
+    std::map<char, std::size_t> letterTyper;
     for (std::size_t k = 0; k < n; ++k) {
         const LabelAction& action = model.actions[static_cast<std::size_t>(labelOf[k])];
-        if (action.kind == LabelAction::kType && action.typed[0] && action.typed[0]->size() == 1)
-            typer.emplace((*action.typed[0])[0], k);
+        if (action.kind != LabelAction::kType) continue;
+        if (!model.ime) {
+            if (action.typed[0] && action.typed[0]->size() == 1) typer.emplace((*action.typed[0])[0], k);
+            continue;
+        }
+        ImeComposition ime = ImeComposition::On();
+        std::u32string made;
+        if (!TypeThroughIme(action, 0, ime, made)) continue;
+        if (made.size() == 1 && ime.Pending().empty()) typer.emplace(made[0], k);
+        if (action.typed[0] && action.typed[0]->size() == 1 && (*action.typed[0])[0] >= U'a' && (*action.typed[0])[0] <= U'z')
+            letterTyper.emplace(static_cast<char>((*action.typed[0])[0]), k);
+    }
+    // The labels the text fires, in order; n for a character none types.
+    std::vector<std::size_t> fired;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto it = typer.find(text[i]);
+        if (it != typer.end() || !model.ime) {
+            fired.push_back(it == typer.end() ? n : it->second);
+            continue;
+        }
+        // Spelt: っ by what its doubling takes from the next kana's spelling.
+        auto romaji = RomajiFor(text.substr(i, 1));
+        if (text[i] == U'っ' && i + 1 < text.size()) {
+            const auto both = RomajiFor(text.substr(i, 2)), next = RomajiFor(text.substr(i + 1, 1));
+            if (both && next) romaji = both->substr(0, both->size() - next->size());
+        }
+        bool spelt = romaji.has_value();
+        for (char c : romaji.value_or("")) spelt = spelt && letterTyper.count(c);
+        if (!spelt) {
+            fired.push_back(n);
+            continue;
+        }
+        for (char c : *romaji) fired.push_back(letterTyper.at(c));
     }
     // How often each label follows another in the text, and starts a run.
     std::vector<std::vector<std::int64_t>> follows(n, std::vector<std::int64_t>(n, 0));
     std::vector<std::int64_t> starts(n, 0);
     std::size_t previous = n;
-    for (char32_t c : text) {
-        const auto it = typer.find(c);
-        const std::size_t k = it == typer.end() ? n : it->second;
+    for (const std::size_t k : fired) {
         if (k < n) {
             if (previous < n) {
                 ++follows[previous][k];

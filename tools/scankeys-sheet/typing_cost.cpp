@@ -7,6 +7,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "text/keyboard_jp109.h"
+
 namespace scankeys::tool {
 namespace {
 
@@ -256,6 +258,11 @@ using Layer = std::unordered_map<std::string, LayerEntry>;
 
 }  // namespace
 
+void TypeKanaThroughIme(ScanModel& model, std::u32string& text) {
+    model.ime = std::any_of(text.begin(), text.end(), MadeByIme);
+    if (model.ime) std::transform(text.begin(), text.end(), text.begin(), AsHiragana);
+}
+
 std::u32string TypableText(const ScanModel& model, const std::u32string& text,
                            std::map<char32_t, std::size_t>& untypable) {
     // Which sheets the user can reach, and which lock bits toggle there.
@@ -289,17 +296,40 @@ std::u32string TypableText(const ScanModel& model, const std::u32string& text,
         }
     }
     std::set<char32_t> alone;
+    // Through the IME: what one label makes from a fresh composition, the
+    // letters labels type alone, and whether a label turns the IME off.
+    std::set<char32_t> made;
+    std::set<char> letters;
+    bool turnsOff = false;
     for (std::size_t label = 0; label < model.actions.size(); ++label) {
         const LabelAction& action = model.actions[label];
         if (action.kind != LabelAction::kType || !reachable[static_cast<std::size_t>(model.labelSheet[label])]) continue;
         for (int locks = 0; locks < 8; ++locks) {
             const auto& typed = action.typed[static_cast<std::size_t>(locks)];
             if ((locks & ~lockBits) == 0 && typed && typed->size() == 1) alone.insert((*typed)[0]);
+            ImeComposition ime = ImeComposition::On();
+            std::u32string kana;
+            if (model.ime && (locks & ~lockBits) == 0 && TypeThroughIme(action, locks, ime, kana)) {
+                if (kana.size() == 1 && ime.Pending().empty()) made.insert(kana[0]);
+                if (!ime.IsOn()) turnsOff = true;
+            }
         }
+        const auto letter = action.keys.size() == 1 && !action.shiftHeld ? CharOfKey(action.keys[0], false) : std::nullopt;
+        if (letter && *letter >= U'a' && *letter <= U'z') letters.insert(static_cast<char>(*letter));
     }
+    const auto spelt = [&](std::u32string_view kana) {
+        const auto romaji = RomajiFor(kana);
+        return romaji && std::all_of(romaji->begin(), romaji->end(), [&](char c) { return letters.count(c) > 0; });
+    };
     std::u32string kept;
-    for (char32_t c : text) {
-        if (alone.count(c)) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
+        bool typable = alone.count(c) > 0;
+        if (model.ime) {
+            const std::u32string_view rest(text.data() + i, std::min<std::size_t>(2, text.size() - i));
+            typable = made.count(c) || spelt(rest.substr(0, 1)) || (c == U'っ' && spelt(rest)) || (turnsOff && typable);
+        }
+        if (typable) {
             kept += c;
         } else {
             ++untypable[c];
@@ -311,9 +341,15 @@ std::u32string TypableText(const ScanModel& model, const std::u32string& text,
 std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32string& text, int margin) {
     if (margin <= 0) margin = DefaultMargin(model);
     std::size_t longest = 1;  // the most characters one firing types
-    for (const LabelAction& action : model.actions)
-        for (const auto& typed : action.typed)
+    std::set<std::u32string> typings;  // what firings type, without the IME
+    for (const LabelAction& action : model.actions) {
+        for (const auto& typed : action.typed) {
             if (typed) longest = std::max(longest, typed->size());
+            if (typed && !typed->empty()) typings.insert(*typed);
+        }
+        // Through the IME a key makes at most two: ん and what follows it.
+        if (model.ime) longest = std::max(longest, 2 * action.keys.size());
+    }
 
     std::vector<Layer> layers(text.size() + 1);
     const TypingState start = StartState(model);
@@ -328,8 +364,17 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
         std::vector<std::pair<std::string, const LayerEntry*>> ordered;  // sources in a fixed order
         std::int64_t cheapest = kUnreached;
         for (const auto& [stateKey, entry] : layer) cheapest = std::min(cheapest, entry.cost);
-        key.assign(reinterpret_cast<const char*>(text.data() + position),
-                   std::min(longest, text.size() - position) * sizeof(char32_t));
+        // A search sees of the text only what firings could type there: up to
+        // the longest typing that matches (a sheet of syllables would
+        // otherwise tell apart places that look the same to it).
+        std::size_t ahead = std::min(longest, text.size() - position);
+        if (!model.ime) {
+            ahead = 0;
+            for (const std::u32string& typed : typings)
+                if (typed.size() > ahead && text.compare(position, typed.size(), typed) == 0) ahead = typed.size();
+        }
+        key.assign(reinterpret_cast<const char*>(&ahead), sizeof ahead);
+        key.append(reinterpret_cast<const char*>(text.data() + position), ahead * sizeof(char32_t));
         for (const auto& [stateKey, entry] : layer) {
             std::string bytes = stateKey;
             const std::int64_t relative = entry.cost - cheapest;
@@ -354,6 +399,8 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
             if (!added && cost < it->second.cost) it->second = entry;
         }
     }
+    // The end leaves no romaji unmade: it would stay in the text as letters.
+    std::erase_if(layers[text.size()], [](const auto& entry) { return !entry.second.state.ime.Pending().empty(); });
     if (layers[text.size()].empty()) return std::nullopt;
 
     // The cheapest end, and the way back to the start.
@@ -375,6 +422,24 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
         entry = &layers[begin].at(entry->fromKey);
     }
     for (auto it = segments.rbegin(); it != segments.rend(); ++it) result.pattern += *it;
+    if (model.ime) {
+        // A label that only spells (k of ka) leads to its own firing too.
+        result.labelTicks.clear();
+        TypingState state = StartState(model);
+        std::u32string typed;
+        std::int64_t since = 0;
+        for (char c : result.pattern) {
+            ++since;
+            const ImeComposition before = state.ime;
+            int fired = -1;
+            typed.clear();
+            Tick(model, state, c - '0', typed, fired);
+            if (fired >= 0 && (!typed.empty() || !(state.ime == before))) {
+                result.labelTicks[fired] += static_cast<double>(since);
+                since = 0;
+            }
+        }
+    }
     // A press is a switch going down: either of the two.
     int previous = 0;
     for (char c : result.pattern) {

@@ -16,7 +16,7 @@ class SamplesProgram : public ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        for (const wchar_t* name : {L"scankeys.ini", L"109.ini", L"mouse.ini", L"tools.ini", L"numpad.ini"})
+        for (const wchar_t* name : {L"scankeys.ini", L"kana.ini", L"109.ini", L"mouse.ini", L"tools.ini", L"numpad.ini"})
             ASSERT_TRUE(folder.CopySamples(TestProgramFolder() + L"samples", name)) << Sjis(name);
         Start();
     }
@@ -40,22 +40,23 @@ protected:
 };
 
 TEST_F(SamplesProgram, TabsCarryTheSheetCaptionsInSettingsOrder) {
-    EXPECT_EQ(SendMessageW(Tabs(), TCM_GETITEMCOUNT, 0, 0), 3);
-    EXPECT_EQ(TabTexts(), (std::vector<std::wstring>{L"109キー", L"マウス", L"道具"}));
-    ASSERT_EQ(form->PageControl1->PageCount(), 3);
-    EXPECT_EQ(Page(0)->Name(), "Sheetkb109");
-    EXPECT_EQ(Page(1)->Name(), "Sheetmouse");
-    EXPECT_EQ(Page(2)->Name(), "Sheettools");
+    EXPECT_EQ(SendMessageW(Tabs(), TCM_GETITEMCOUNT, 0, 0), 4);
+    EXPECT_EQ(TabTexts(), (std::vector<std::wstring>{L"五十音", L"109キー", L"マウス", L"道具"}));
+    ASSERT_EQ(form->PageControl1->PageCount(), 4);
+    EXPECT_EQ(Page(0)->Name(), "Sheetkana");
+    EXPECT_EQ(Page(1)->Name(), "Sheetkb109");
+    EXPECT_EQ(Page(2)->Name(), "Sheetmouse");
+    EXPECT_EQ(Page(3)->Name(), "Sheettools");
 }
 
 TEST_F(SamplesProgram, OnlyTheActiveSheetsWindowShowsAsTheNextSheetCommandMovesOn) {
-    // Every sample sheet has its own "next sheet" label; four steps wrap round.
-    for (int step = 0; step < 4; ++step) {
+    // Every sample sheet has its own "next sheet" label; five steps wrap round.
+    for (int step = 0; step < 5; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
-        const int active = step % 3;
+        const int active = step % 4;
         ASSERT_EQ(form->ActiveSheet(), Page(active));
         EXPECT_EQ(SendMessageW(Tabs(), TCM_GETCURSEL, 0, 0), active);
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 4; ++i)
             EXPECT_EQ(IsWindowVisible(WindowOf(*Page(i))) != FALSE, i == active) << "sheet " << i;
         Fire(L"次のシート");
     }
@@ -141,7 +142,7 @@ TEST_F(SamplesProgram, CaptionsHaveGlyphsInTheFontsTheyAreDrawnWith) {
     // The tab control draws with the font it was handed.
     const auto tabFont = reinterpret_cast<HFONT>(SendMessageW(Tabs(), WM_GETFONT, 0, 0));
     for (const std::wstring& text : TabTexts()) drawn.push_back({"tab", tabFont, text});
-    ASSERT_EQ(drawn.size(), 8u);
+    ASSERT_EQ(drawn.size(), 9u);
     for (const Drawn& d : drawn) {
         SCOPED_TRACE(d.what);
         ASSERT_NE(d.font, nullptr);
@@ -168,8 +169,8 @@ TEST_F(SamplesProgram, EverySheetLabelsCaptionHasGlyphsInItsFont) {
                 ++checked;
             }
     }
-    EXPECT_EQ(checked, 62u + 35u + 14u);
-    EXPECT_NE(LabelCaptioned(*Page(0), L"無変換"), nullptr);
+    EXPECT_EQ(checked, 94u + 62u + 35u + 14u);
+    EXPECT_NE(LabelCaptioned(*Page(1), L"無変換"), nullptr);
 }
 
 struct PaintedLabel {
@@ -212,10 +213,11 @@ TEST_P(LabelPaint, SheetWindowDrawsTheLabelFramedInItsColourWithItsCaption) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, LabelPaint,
-                         ::testing::Values(PaintedLabel{"keys_muhenkan", 0, L"無変換"},
-                                           PaintedLabel{"keys_first", 0, L"1"},
-                                           PaintedLabel{"mouse_left_click", 1, L"左クリック"},
-                                           PaintedLabel{"tools_quit", 2, L"終了"}),
+                         ::testing::Values(PaintedLabel{"kana_small_tsu", 0, L"っ"},
+                                           PaintedLabel{"keys_muhenkan", 1, L"無変換"},
+                                           PaintedLabel{"keys_first", 1, L"1"},
+                                           PaintedLabel{"mouse_left_click", 2, L"左クリック"},
+                                           PaintedLabel{"tools_quit", 3, L"終了"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace scankeys::tool {
+namespace scankeys {
 
 // The character of a key, with or without Shift held; nothing for a key that
 // types none (arrows, Esc, function keys, Shift+0 ...). Enter types "\n".
@@ -34,4 +34,4 @@ private:
 std::optional<std::u32string> DecodeTypingText(const std::string& utf8);
 std::string EncodeUtf8(const std::u32string& text);
 
-}  // namespace scankeys::tool
+}  // namespace scankeys

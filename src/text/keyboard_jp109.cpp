@@ -1,8 +1,8 @@
-#include "keyboard_jp109.h"
+#include "text/keyboard_jp109.h"
 
 #include "base/text_encoding.h"
 
-namespace scankeys::tool {
+namespace scankeys {
 
 std::optional<char32_t> CharOfKey(std::uint8_t vk, bool shift) {
     if (vk >= 'A' && vk <= 'Z') return static_cast<char32_t>(shift ? vk : vk - 'A' + 'a');
@@ -73,4 +73,4 @@ std::string EncodeUtf8(const std::u32string& text) {
     return out;
 }
 
-}  // namespace scankeys::tool
+}  // namespace scankeys
