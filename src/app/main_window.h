@@ -123,7 +123,8 @@ public:
     std::int32_t& RestCount = scanner.RestCount;
     std::int32_t& RoundCount = scanner.RoundCount;
     bool& Holding = scanner.Holding;
-    std::int32_t Wait = 0;
+    // The settings the scanner reads are its own; these name them.
+    std::int32_t& Wait = scanner.settings.Wait;
     bool TouchOn = false;
     std::int32_t Frequency = 0;
     std::int32_t Duration = 0;
@@ -133,14 +134,14 @@ public:
     bool LatchPress = false;
     std::int32_t AcceptTime = 0;
     // How the switches scan, and where they come from; none written back.
-    std::int32_t ScanMethod = AutomaticScan;
-    bool PressAtOnce = false;    // a press acts when it is seen, not at the next tick
-    std::int32_t FirstWait = 0;  // extra ticks on the first group or label of a round
-    std::int32_t ScanLoops = 0;  // rounds of a group's labels before it is left (0: never)
-    bool RepeatFire = true;      // a chosen label fires on every press until the dwell ends
-    bool FireOnChoose = false;   // the press that chooses a label fires it too
-    std::int32_t ResumeAt = ResumeAtNextGroup;  // where group scanning goes on after a firing or the dwell
-    std::int32_t FirstItemWait = 0;  // extra ticks on the first label after entering a group
+    std::int32_t& ScanMethod = scanner.settings.ScanMethod;
+    bool& PressAtOnce = scanner.settings.PressAtOnce;
+    std::int32_t& FirstWait = scanner.settings.FirstWait;
+    std::int32_t& ScanLoops = scanner.settings.ScanLoops;
+    bool& RepeatFire = scanner.settings.RepeatFire;
+    bool& FireOnChoose = scanner.settings.FireOnChoose;
+    std::int32_t& ResumeAt = scanner.settings.ResumeAt;
+    std::int32_t& FirstItemWait = scanner.settings.FirstItemWait;
     std::int32_t TimerStep = 100;    // ms the pace commands change Timer by
     std::int32_t BellFrequency = 0;  // the call bell's tone; 0: the system's exclamation sound
     std::int32_t BellInterval = 1000;  // ms between the bell's sounds
@@ -193,8 +194,8 @@ private:
         TForm1& form_;
     };
 
-    // The scanner's settings and pages as the window has them now.
-    void SyncScanner();
+    // The scanner's pages as the page control has them now.
+    void SyncScannerPages();
     void ShowJoystickState(bool answering);
     void ShowScanState(const std::string& pace);
     // Says a text with the voice, when there is one.

@@ -27,8 +27,7 @@ void TForm1::ShowJoystickState(bool answering) {
     JoystickLabel->SetColor(answering ? LockedColor : NormalColor);
 }
 
-void TForm1::SyncScanner() {
-    scanner.settings = {Wait, ScanMethod, PressAtOnce, FirstWait, ScanLoops, RepeatFire, FireOnChoose, ResumeAt, FirstItemWait};
+void TForm1::SyncScannerPages() {
     scanIds_.clear();
     scanSheets_.clear();
     std::int32_t active = -1;
@@ -46,7 +45,7 @@ void TForm1::SyncScanner() {
 }
 
 ScanPage* TForm1::ScanCursorOf(const UTabSheet& sheet) {
-    SyncScanner();
+    SyncScannerPages();
     return sheet.ScanId != 0 ? scanner.CursorOf(sheet.ScanId) : nullptr;
 }
 
@@ -62,27 +61,27 @@ void TForm1::ScanTick() {
 
     // Both switches count presses alike; the plain poll needs no clock.
     const std::int64_t now = scanner.switches[0].UsesTime() ? Clock() : 0;
-    SyncScanner();
+    SyncScannerPages();
     scanner.ScanTick(output_, answering ? joystick.buttons : 0, now);
 }
 
 void TForm1::EnterItemScan() {
-    SyncScanner();
+    SyncScannerPages();
     scanner.EnterItemScan(output_);
 }
 
 void TForm1::ReturnToGroupScan() {
-    SyncScanner();
+    SyncScannerPages();
     scanner.ReturnToGroupScan(output_);
 }
 
 void TForm1::PauseScanning() {
-    SyncScanner();
+    SyncScannerPages();
     scanner.Pause(output_);
 }
 
 void TForm1::RingBell() {
-    SyncScanner();
+    SyncScannerPages();
     scanner.Ring(output_);
 }
 
@@ -133,7 +132,7 @@ bool TForm1::PanelOutput::Fire(const ScanPage& page) {
     Item(page).FireLabel(form_.services, locks);  // may close the sheet, or the whole window
     const ui::Application* app = ui::Application::Instance();
     if (app && app->Terminated()) return false;
-    form_.SyncScanner();  // the pages as the firing left them
+    form_.SyncScannerPages();  // the pages as the firing left them
     return true;
 }
 

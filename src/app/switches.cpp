@@ -90,7 +90,7 @@ void TForm1::ActAtOnce() {
     // Every guard of a tick: nothing while closing or before scanning
     // starts, and an error goes to the error display.
     Timer1->Dispatch([this] {
-        SyncScanner();
+        SyncScannerPages();
         if (scanner.ActAtOnce(output_, Clock()) && onSwitchAction) onSwitchAction();
     });
 }

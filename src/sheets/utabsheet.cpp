@@ -90,7 +90,7 @@ bool SheetExists(const UTabSheet& sheet, const std::string& name) {
 std::int32_t LoadSheet(UTabSheet& sheet, const std::string& path, ui::Component& owner, const std::string& appDir) {
     // One read of the file serves every key of the sheet.
     const IniDocument ini = IniDocument::Load(path);
-    const std::string name = "Sheet" + ini.ReadString("def", "ID", "noID");
+    const std::string name = SheetName(ini);
     if (SheetExists(sheet, name)) return 0;
     sheet.SetName(name);
     sheet.SetCaption(ini.ReadString("def", "Caption", SJIS_TEXT("未定義")));

@@ -119,7 +119,7 @@ int RunOptimize(const std::string& appDir, const std::string& textFile, const st
     std::u32string kana = *text;
     TypeKanaThroughIme(model, kana);
     const IniDocument ini = IniDocument::Parse(*sheetBytes);
-    const std::string name = "Sheet" + ini.ReadString("def", "ID", "noID");
+    const std::string name = SheetName(ini);
     int sheet = -1;
     for (int p = 0; p < model.startPages; ++p)
         if (model.sheets[static_cast<std::size_t>(p)].name == name) sheet = p;

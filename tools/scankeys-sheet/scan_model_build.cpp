@@ -11,6 +11,7 @@
 #include "commands/command_table.h"
 #include "headless_program.h"
 #include "text/keyboard_jp109.h"
+#include "labels/synthesis.h"
 #include "labels/ulabel.h"
 #include "scan_model.h"
 #include "sheets/utabsheet.h"
@@ -18,14 +19,12 @@
 namespace scankeys::tool {
 namespace {
 
-constexpr std::int32_t kShiftBit = 1, kCtrlBit = 2, kAltBit = 4;
-
 // What SendKeys types with these lock bits: nothing (not text) when a Ctrl
 // or Alt would be held, or when a key types no character.
 std::optional<std::u32string> TypedWith(const std::vector<std::uint8_t>& keys, std::int32_t locks) {
-    if (locks & (kCtrlBit | kAltBit)) return std::nullopt;
+    if (locks & (LockCtrl | LockAlt)) return std::nullopt;
     TypedText typed;
-    if (locks & kShiftBit) typed.Key(0x10, true);
+    if (locks & LockShift) typed.Key(0x10, true);
     for (std::uint8_t key : keys) {
         typed.Key(key, true);
         typed.Key(key, false);
@@ -98,16 +97,16 @@ private:
             case CmdCallBell: action.kind = LabelAction::kBell; break;
             case CmdShiftKeys:
                 action.kind = LabelAction::kType;
-                action.typed.fill(TypedWith(label.KeyData, kShiftBit));  // Shift alone, whatever the locks
+                action.typed.fill(TypedWith(label.KeyData, LockShift));  // Shift alone, whatever the locks
                 action.keys = label.KeyData;
                 action.shiftHeld = true;
                 break;
             case CmdNextSheet: action.kind = LabelAction::kNextPage; break;
             case CmdPrevSheet: action.kind = LabelAction::kPrevPage; break;
             case CmdCloseSheet: action.kind = LabelAction::kCloseSheet; break;
-            case CmdShiftLock: action = Lock(kShiftBit); break;
-            case CmdCtrlLock: action = Lock(kCtrlBit); break;
-            case CmdAltLock: action = Lock(kAltBit); break;
+            case CmdShiftLock: action = Lock(LockShift); break;
+            case CmdCtrlLock: action = Lock(LockCtrl); break;
+            case CmdAltLock: action = Lock(LockAlt); break;
             case CmdLoadSheet: {
                 const int sheet = LoadedSheet(label.SheetFile, form);
                 action.kind = sheet >= 0 ? LabelAction::kLoadSheet : LabelAction::kForbidden;
