@@ -144,6 +144,7 @@ TEST_F(SamplesTest, TheKanaTableTypesEachKanaThroughTheIme) {
         }
         EXPECT_EQ(typed.Text(), std::optional<std::u32string>(caption)) << Cp932ToUtf8(label.caption);
         EXPECT_EQ(typed.Composition().Pending(), "") << Cp932ToUtf8(label.caption);
+        EXPECT_EQ(std::optional(label.keyData), KeysFor(caption)) << "the core's own spelling: " << Cp932ToUtf8(label.caption);
         made += caption;
     }
     for (char32_t c : std::u32string_view(U"あをんー、。っゃゅょぁがざだばぱぢ"))
