@@ -244,6 +244,14 @@ protected:
         EXPECT_EQ(ticks.size(), pattern.size());
         return ticks;
     }
+    // Tick number `tick` (1-based) of a run, as a case of a table expects it.
+    static void ExpectTick(const std::vector<Tick>& ticks, std::size_t tick, const std::string& mode,
+                           const std::string& highlighted, const std::string& events, const char* what) {
+        ASSERT_GE(ticks.size(), tick) << what;
+        EXPECT_EQ(ticks[tick - 1].mode, mode) << what;
+        EXPECT_EQ(ticks[tick - 1].highlighted, highlighted) << what;
+        EXPECT_EQ(ticks[tick - 1].events, events) << what;
+    }
     static std::vector<int> Bars(const std::vector<Tick>& ticks, std::size_t from) {
         std::vector<int> bars;
         for (std::size_t i = from; i < ticks.size(); ++i) bars.push_back(ticks[i].bar);
@@ -299,12 +307,7 @@ TEST_F(SimulateTest, ChoosingFiresAndScanningResumesWhereTheSettingsSay) {
     };
     for (const auto& c : cases) {
         App(c.global);
-        const auto ticks = Run(c.pattern);
-        ASSERT_GE(ticks.size(), c.tick) << c.what;
-        const Tick& tick = ticks[c.tick - 1];
-        EXPECT_EQ(tick.mode, c.mode) << c.what;
-        EXPECT_EQ(tick.highlighted, c.highlighted) << c.what;
-        EXPECT_EQ(tick.events, c.events) << c.what;
+        ExpectTick(Run(c.pattern), c.tick, c.mode, c.highlighted, c.events, c.what);
     }
 }
 
@@ -336,12 +339,7 @@ TEST_F(SimulateTest, PacePauseAndTheCallBell) {
     for (const auto& c : cases) {
         Sheet("k.ini", "ID=k\r\n", {"c,1,0,0,9,9,0,2," + c.code});
         dir.Write("scankeys.ini", "[global]\r\n" + c.global + "[Sheet]\r\nDefFile0=k.ini\r\n");
-        const auto ticks = Run(c.pattern);
-        ASSERT_GE(ticks.size(), c.tick) << c.what;
-        const Tick& tick = ticks[c.tick - 1];
-        EXPECT_EQ(tick.mode, c.mode) << c.what;
-        EXPECT_EQ(tick.highlighted, c.highlighted) << c.what;
-        EXPECT_EQ(tick.events, c.events) << c.what;
+        ExpectTick(Run(c.pattern), c.tick, c.mode, c.highlighted, c.events, c.what);
     }
 }
 
