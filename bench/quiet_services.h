@@ -47,6 +47,8 @@ public:
         return {SpeechStart::kVoiceMade, "quiet", ""};
     }
     void Speak(const std::string& text) override { spoken += text.size(); }
+    void SayText(const std::string& text) override { spoken += text.size(); }
+    void TypeText(const std::string&) override {}
     std::size_t spoken = 0;  // so that the texts are really made
 };
 

@@ -80,6 +80,11 @@ public:
     // With Speech: makes the voice; without one the panel scans silently and
     // its caption says so (no box, which would stop the scanning).
     void StartSpeech();
+    // The voice once, for scanning speech or a sheet with labels that say
+    // things (213, 214), also with Speech=0.
+    void MakeVoice();
+    // A say label's text (213): said at once, cutting off any speech.
+    void SayText(const std::string& text);
     // Scanning paused (210) or going on: the status panel says so.
     void ShowPaused(bool paused);
     // The call bell (211) sounds every BellInterval ms, or stops.
@@ -218,6 +223,7 @@ private:
     bool switchesTaken_ = true;      // the hooks worked when last asked
     bool joystickAnswered_ = false;  // on the last read of a tick or of the status panel
     bool voiceMade_ = false;
+    bool voiceTried_ = false;
 };
 
 // The one main window while the program runs.

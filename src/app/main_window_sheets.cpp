@@ -2,15 +2,20 @@
 
 #include "app/main_window.h"
 #include "base/ini_file.h"
+#include "sheets/command_codes.h"
 #include "sheets/utabsheet.h"
 
 namespace scankeys {
 
 void BindCommands(UTabSheet& sheet) {
+    bool says = false;
     for (auto& [group, labels] : sheet.GroupMap)
         for (ULabel* label : labels)
-            if (label->LabelKind == kCommandLabel)
+            if (label->LabelKind == kCommandLabel) {
                 if (CommandRoutine handler = CommandHandlerFor(label->CommandCode)) label->CommandHandler = handler;
+                says = says || label->CommandCode == CmdSayText || label->CommandCode == CmdSayMessage;
+            }
+    if (says && Form1) Form1->MakeVoice();
 }
 
 std::string TForm1::StartupSheetPath(const IniDocument& settings, std::int32_t index) const {

@@ -10,7 +10,13 @@ namespace scankeys {
 
 void TForm1::StartSpeech() {
     voiceMade_ = false;
-    if (!Speech) return;
+    voiceTried_ = false;
+    if (Speech) MakeVoice();
+}
+
+void TForm1::MakeVoice() {
+    if (voiceTried_) return;
+    voiceTried_ = true;
     SpeechState = services.StartSpeech(SpeechRate, SpeechVolume, SpeechVoice);
     voiceMade_ = SpeechState.result == SpeechStart::kVoiceMade;
     // Said once and for as long as it lasts, in the caption: a message box
@@ -18,16 +24,21 @@ void TForm1::StartSpeech() {
     if (!voiceMade_) SetCaption(Caption() + SJIS_TEXT(" (音声なし)"));
 }
 
+// Scanning speech only with Speech: the voice may be there for say labels.
 void TForm1::SayGroup(UTabSheet& sheet, std::int32_t group) {
-    if (voiceMade_) services.Speak(sheet.GroupTextToSay(sheet.GroupAt(group)));
+    if (voiceMade_ && Speech) services.Speak(sheet.GroupTextToSay(sheet.GroupAt(group)));
 }
 
 void TForm1::Say(const std::string& text) {
-    if (voiceMade_) services.Speak(text);
+    if (voiceMade_ && Speech) services.Speak(text);
 }
 
 void TForm1::SayItem(const ULabel& label) {
-    if (voiceMade_) services.Speak(label.TextToSay());
+    if (voiceMade_ && Speech) services.Speak(label.TextToSay());
+}
+
+void TForm1::SayText(const std::string& text) {
+    if (voiceMade_) services.SayText(text);
 }
 
 }  // namespace scankeys

@@ -62,6 +62,9 @@ void Faster(ULabel&) { Form1->ChangePace(-Form1->TimerStep); }
 void Slower(ULabel&) { Form1->ChangePace(Form1->TimerStep); }
 void Pause(ULabel&) { Form1->PauseScanning(); }
 void CallBell(ULabel&) { Form1->RingBell(); }
+// The locks are not pressed around a text: its characters carry their case.
+void TypeText(ULabel& label) { Form1->services.TypeText(label.Text); }
+void SayText(ULabel& label) { Form1->SayText(label.Text); }
 void KeyTouch(ULabel&) {
     Form1->TouchOn = !Form1->TouchOn;
     if (Form1->TouchLabel) Form1->TouchLabel->SetVisible(Form1->TouchOn);
@@ -94,6 +97,8 @@ CommandRoutine CommandHandlerFor(std::int32_t code) {
         case CmdSlower: return Slower;
         case CmdPause: return Pause;
         case CmdCallBell: return CallBell;
+        case CmdTypeText: return TypeText;
+        case CmdSayText: return SayText;
         default: return nullptr;
     }
 }

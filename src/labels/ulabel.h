@@ -36,6 +36,7 @@ public:
     std::vector<std::uint8_t> KeyData;
     std::string CommandLine;  // Shift_JIS
     std::string SheetFile;    // Shift_JIS, a full path
+    std::string Text;         // Shift_JIS: what a text label types or a say label says
     std::int32_t CommandCode = 0;
     CommandRoutine CommandHandler = nullptr;  // bound once the sheet has loaded
     // Its key in section "speech" of the label data file (Shift_JIS), for

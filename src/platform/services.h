@@ -158,6 +158,12 @@ public:
     // Says the text with the voice StartSpeech made, cutting off whatever it
     // is still saying; returns at once. Without a voice it does nothing.
     virtual void Speak(const std::string& text) = 0;
+    // Says what the user chose to say (a say label, the message): the same
+    // voice and the same cutting off as Speak.
+    virtual void SayText(const std::string& text) = 0;
+    // Types the text (Shift_JIS) as characters, each UTF-16 unit down and
+    // up, whatever the keyboard layout or the IME; tagged as the panel's own.
+    virtual void TypeText(const std::string& text) = 0;
 };
 
 }  // namespace scankeys

@@ -30,6 +30,10 @@ enum CommandCodeValue : std::int32_t {
     CmdSlower = 209,  // Timer up by TimerStep
     CmdPause = 210,
     CmdCallBell = 211,
+    CmdTypeText = 212,      // then a text, typed as characters
+    CmdSayText = 213,       // then a text, said aloud
+    CmdSayMessage = 214,    // says the message the user has written
+    CmdClearMessage = 215,  // empties it
 };
 
 }  // namespace scankeys

@@ -106,6 +106,8 @@ std::int32_t LoadFromRecord(ULabel& label, std::string_view record, const std::s
                     break;
                 case CmdLaunch: label.CommandLine = f.Text(9); break;
                 case CmdLoadSheet: label.SheetFile = appDir + f.Text(9); break;
+                case CmdTypeText:
+                case CmdSayText: label.Text = f.Text(9); break;
                 default: break;
             }
             break;

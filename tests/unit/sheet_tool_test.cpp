@@ -189,6 +189,22 @@ TEST_F(SheetToolTest, SpokenTextsComeFromSectionSpeechAndStrayKeysAreReported) {
     EXPECT_EQ(groups, (std::vector<std::string>{"マイナス二", "あ BS", "三"}));
 }
 
+TEST_F(SheetToolTest, TextAndSayLabelsShowTheirTextsAndAnEmptyOneIsNamed) {
+    Sheet("t.ini", "ID=t\r\n", {"ok,1,0,0,9,9,0,2,212,\"ok, then\"", "yes,1,0,0,9,9,0,2,213,はい", "x,1,0,0,9,9,0,2,212,\"\"",
+                                 "a,1,0,0,9,9,0,1,65"});
+    const auto reports = Check({"t.ini"});
+    ASSERT_EQ(reports[0].status, "loaded");
+    EXPECT_EQ(reports[0].emptyTexts, std::vector<int>{2});
+    EXPECT_EQ(tool::ExitStatus(reports), 1);
+    const std::string file = dir.File("t.ini");
+    EXPECT_EQ(tool::ReportText(reports), file + ": loaded \"未定義\" (Sheett), 4 label(s) in 1 group(s)\n" +  //
+                                             file + ": label2 has no text to type or say\n");
+    const std::string json = tool::ReportJson(reports);
+    EXPECT_NE(json.find("\"speech\":\"ok\",\"text\":\"ok, then\"}"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"speech\":\"yes\",\"text\":\"はい\"}"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"speech\":\"a\"}"), std::string::npos) << "no text on other labels: " << json;
+}
+
 TEST_F(SheetToolTest, ASheetWithoutStrayKeysIsAsBeforeAndACutSpeechSectionIsAnError) {
     Sheet("a.ini", "ID=a\r\n", {"a,1,0,0,9,9,0,1,65"});
     dir.Write("a.ini", dir.Read("a.ini") + "[speech]\r\nlabel0=ei\r\ngroup1=one\r\n");
@@ -340,6 +356,26 @@ TEST_F(SimulateTest, PacePauseAndTheCallBell) {
         Sheet("k.ini", "ID=k\r\n", {"c,1,0,0,9,9,0,2," + c.code});
         dir.Write("scankeys.ini", "[global]\r\n" + c.global + "[Sheet]\r\nDefFile0=k.ini\r\n");
         ExpectTick(Run(c.pattern), c.tick, c.mode, c.highlighted, c.events, c.what);
+    }
+}
+
+// A text label types its text as characters, a say label says it: each the
+// only label of a sheet, fired at the sixth tick; a Shift lock does not
+// change a text.
+TEST_F(SimulateTest, TextAndSayLabels) {
+    const struct {
+        const char* what;
+        std::string record, events;
+    } cases[] = {
+        {"a text with a comma and a blank", "212,\"a, b\"", "\"type a, b\""},
+        {"kana and punctuation", "212,ありがとう、またね", "\"type ありがとう、またね\""},
+        {"say", "213,\"はい、どうぞ\"", "\"say はい、どうぞ\""},
+        {"an empty text types nothing", "212,\"\"", "\"type \""},
+    };
+    for (const auto& c : cases) {
+        Sheet("k.ini", "ID=k\r\n", {"c,1,0,0,9,9,0,2," + c.record});
+        dir.Write("scankeys.ini", "[global]\r\n[Sheet]\r\nDefFile0=k.ini\r\n");
+        ExpectTick(Run("010101"), 6, "ItemSelected", "0", c.events, c.what);
     }
 }
 

@@ -2,6 +2,8 @@
 // move of the highlight, as the recording services hear it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "program_fixture.h"
 
 namespace scankeys {
@@ -33,6 +35,10 @@ protected:
             trace += (trace.empty() ? "" : " | ") + Said();
         }
         return trace;
+    }
+    long VoicesMade() const {
+        const auto all = services.All();
+        return std::count_if(all.begin(), all.end(), [](const std::string& call) { return call.rfind("speech ", 0) == 0; });
     }
     std::string Said() {
         std::string said;
@@ -149,6 +155,49 @@ TEST_F(SpeechTest, WithoutAVoiceThePanelScansSilentlyAndItsCaptionSaysSo) {
         EXPECT_EQ(dialogs, 0) << refused;
         form.reset();
     }
+}
+
+// A say label speaks its text when fired, with the voice made at start for
+// it also with Speech=0; scanning stays silent without Speech. Without a
+// voice it says nothing and the caption says why.
+TEST_F(SpeechTest, SayLabelsSpeakTheirTextAlsoWithoutSpokenScanning) {
+    const struct {
+        const char* what;
+        std::string settings;
+        SpeechStart::Result voice;
+        std::vector<std::string> fired;  // what the firing tick did, as the fake records it
+        std::string caption;
+    } cases[] = {
+        {"Speech off", "", SpeechStart::kVoiceMade, {"say おはよう、はい"}, "scankeys ver.1.0"},
+        {"Speech on", "Speech=1\r\n", SpeechStart::kVoiceMade, {"say おはよう、はい"}, "scankeys ver.1.0"},
+        {"no voice", "", SpeechStart::kNoVoice, {}, "scankeys ver.1.0 (音声なし)"},
+    };
+    for (const auto& c : cases) {
+        services.speechStart = {c.voice, "", "a reason"};
+        WriteSheet("k.ini", "k", {"A,1,0,0,9,9,0,1,0x41", "say,2,0,0,9,9,0,2,213,\"おはよう、はい\""});
+        WriteSettings({"k.ini"}, c.settings);
+        Start();
+        EXPECT_EQ(VoicesMade(), 1) << c.what;
+        EXPECT_EQ(Cp932ToUtf8(form->Caption()), c.caption) << c.what;
+        services.Clear();
+        for (const char press : std::string("01010")) {
+            services.joystickResult = 0;
+            services.joystick.buttons = static_cast<std::uint32_t>(press - '0');
+            backend.AdvanceTo(*backend.NextDue(*form->Timer1));
+        }
+        services.Clear();  // the entering and the choosing
+        services.joystick.buttons = 1;
+        backend.AdvanceTo(*backend.NextDue(*form->Timer1));
+        std::vector<std::string> fired;
+        for (const std::string& action : services.Actions()) fired.push_back(Cp932ToUtf8(action));
+        EXPECT_EQ(fired, c.fired) << c.what;
+        form.reset();
+    }
+    // A panel whose sheets say nothing makes no voice without Speech.
+    WriteSheet("k.ini", "k", {"A,1,0,0,9,9,0,1,0x41"});
+    WriteSettings({"k.ini"}, "");
+    Start();
+    EXPECT_EQ(VoicesMade(), 0);
 }
 
 }  // namespace

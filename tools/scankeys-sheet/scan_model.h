@@ -26,10 +26,10 @@ struct LabelAction {
         kLoadSheet,  // 198: loads model sheet `sheet`
         kCloseSheet, // 199
         kLock,       // 201-203: toggles `lockBit`
-        kNothing,    // no effect on text or scanner (207, 208, 209, codes without a handler)
+        kNothing,    // no effect on text or scanner (207, 208, 209, 213, codes without a handler)
         kPause,      // 210
         kBell,       // 211
-        kForbidden,  // mouse actions, programs, dialogs, closing windows, quitting
+        kForbidden,  // mouse actions, programs, dialogs, closing windows, quitting, texts (212)
     };
     Kind kind = kForbidden;
     // kType: the text under lock bits 0-7 (1 Shift, 2 Ctrl, 4 Alt); nothing

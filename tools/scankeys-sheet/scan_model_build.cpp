@@ -92,7 +92,8 @@ private:
             case CmdNone:
             case CmdKeyTouch:
             case CmdFaster:  // the pace changes the seconds, not the ticks
-            case CmdSlower: action.kind = LabelAction::kNothing; break;
+            case CmdSlower:
+            case CmdSayText: action.kind = LabelAction::kNothing; break;
             case CmdPause: action.kind = LabelAction::kPause; break;
             case CmdCallBell: action.kind = LabelAction::kBell; break;
             case CmdShiftKeys:

@@ -9,6 +9,7 @@
 #include "app/main_window_sheets.h"
 #include "json_line.h"
 #include "labels/ulabel.h"
+#include "sheets/command_codes.h"
 #include "sheets/label_record.h"
 #include "base/text.h"
 #include "headless_program.h"
@@ -19,6 +20,10 @@ namespace scankeys::tool {
 namespace {
 
 std::string Utf8(const std::string& sjis) { return Cp932ToUtf8(sjis); }
+
+bool HoldsText(const ULabel& label) {
+    return label.LabelKind == kCommandLabel && (label.CommandCode == CmdTypeText || label.CommandCode == CmdSayText);
+}
 
 void Describe(const UTabSheet& sheet, SheetReport& report) {
     report.caption = sheet.Caption();
@@ -34,7 +39,8 @@ void Describe(const UTabSheet& sheet, SheetReport& report) {
         indexOf[label] = index;
         report.labels.push_back({index, label->Caption(), label->Bounds(), label->GetFont().size, label->LabelKind,
                                  label->KeyData, label->CommandCode, label->CommandLine, label->SheetFile,
-                                 label->TextToSay()});
+                                 label->TextToSay(), label->Text});
+        if (HoldsText(*label) && label->Text.empty()) report.emptyTexts.push_back(index);
     }
     report.straySpeechKeys = sheet.StraySpeechKeys;
     for (const auto& [group, labels] : sheet.GroupMap) {
@@ -87,7 +93,7 @@ std::vector<SheetReport> CheckSheets(const std::vector<std::string>& files, cons
 int ExitStatus(const std::vector<SheetReport>& reports) {
     bool refused = false;
     for (const auto& r : reports) {
-        if (r.status == "error" || !r.straySpeechKeys.empty()) return 1;
+        if (r.status == "error" || !r.straySpeechKeys.empty() || !r.emptyTexts.empty()) return 1;
         refused = refused || r.status == "refused";
     }
     return refused ? 2 : 0;
@@ -109,6 +115,8 @@ std::string ReportText(const std::vector<SheetReport>& reports) {
         }
         for (const std::string& key : r.straySpeechKeys)
             out += Utf8(r.file) + ": [speech] " + Utf8(key) + " names no label or group\n";
+        for (const int index : r.emptyTexts)
+            out += Utf8(r.file) + ": label" + std::to_string(index) + " has no text to type or say\n";
     }
     return out;
 }
@@ -148,6 +156,8 @@ Json SheetsJson(const std::vector<SheetReport>& reports) {
             label["command_line"] = Utf8(l.commandLine);
             label["sheet_file"] = Utf8(l.sheetFile);
             label["speech"] = Utf8(l.speech);
+            if (l.kind == kCommandLabel && (l.commandCode == CmdTypeText || l.commandCode == CmdSayText))
+                label["text"] = Utf8(l.text);
             labels.push_back(std::move(label));
         }
         sheet["labels"] = std::move(labels);

@@ -22,6 +22,7 @@ struct LabelReport {
     std::int32_t commandCode = 0;
     std::string commandLine, sheetFile;
     std::string speech;  // what the panel says for it
+    std::string text;    // what a text label (212) types or a say label (213) says
 };
 
 struct SheetReport {
@@ -38,6 +39,7 @@ struct SheetReport {
     std::optional<int> errorLabel;     // the record that caused it
     std::optional<bool> repeatFire;    // the sheet's own RepeatFire, when it sets one
     std::vector<std::string> straySpeechKeys;  // keys of section "speech" that name no label or group
+    std::vector<int> emptyTexts;               // text and say labels with nothing to type or say
 };
 
 // The settings file of an application folder as the program reads it.
@@ -54,8 +56,9 @@ struct SettingsReport {
 // Files are Shift_JIS paths; appDir ends with its separator.
 std::vector<SheetReport> CheckSheets(const std::vector<std::string>& files, const std::string& appDir);
 
-// 0 when every file loaded, 1 when one had an error or a key of section
-// "speech" that names nothing, 2 when one was refused.
+// 0 when every file loaded, 1 when one had an error, a key of section
+// "speech" that names nothing or a text or say label without a text, 2 when
+// one was refused.
 int ExitStatus(const std::vector<SheetReport>& reports);
 
 std::string ReportText(const std::vector<SheetReport>& reports);

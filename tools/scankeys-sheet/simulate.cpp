@@ -30,6 +30,8 @@ std::string EventText(const std::string& action) {
     if (startsWith("createprocess ")) return "launch " + Cp932ToUtf8(action.substr(14));
     if (startsWith("shellopen ")) return "shell open " + Cp932ToUtf8(action.substr(10));
     if (startsWith("speak ")) return "speak " + Cp932ToUtf8(action.substr(6));
+    if (startsWith("say ")) return "say " + Cp932ToUtf8(action.substr(4));
+    if (startsWith("typetext ")) return "type " + Cp932ToUtf8(action.substr(9));
     if (startsWith("sendmessage ")) {
         const std::string window = action.substr(12, 10);
         if (action.find(" 0xF060 ") != std::string::npos) return "foreground close " + window;
@@ -129,7 +131,8 @@ private:
         line["touch"] = form_.TouchOn;
         Json events = Json::array();
         for (const std::string& action : services_.Actions())
-            if (action.rfind("closehandle ", 0) != 0 && action.rfind("bell ", 0) != 0) events.push_back(EventText(action));
+            if (action.rfind("closehandle ", 0) != 0 && action.rfind("bell ", 0) != 0 && action.rfind("speech ", 0) != 0)
+                events.push_back(EventText(action));
         // What the scanner's own commands changed.
         if (const std::int32_t interval = form_.Timer1->Interval(); interval != interval_) {
             interval_ = interval;

@@ -209,6 +209,10 @@ void FakeServices::Speak(const std::string& text) {
     Record("speak " + text, true);
 }
 
+void FakeServices::SayText(const std::string& text) { Record("say " + text, true); }
+
+void FakeServices::TypeText(const std::string& text) { Record("typetext " + text, true); }
+
 bool FakeServices::PressSource(const SwitchSource& source, bool down, std::int64_t ageMs) {
     for (std::size_t i = 0; i < watched.size(); ++i) {
         if (watched[i] == source && onSwitchEvent_) {

@@ -85,6 +85,8 @@ public:
     SpeechStart StartSpeech(std::int32_t rate, std::int32_t volume, const std::string& voiceName) override;
     // Recorded as "speak <text>" (Shift_JIS), voice or none.
     void Speak(const std::string& text) override;
+    void SayText(const std::string& text) override;     // "say <text>"
+    void TypeText(const std::string& text) override;    // "typetext <text>"
 
     // A watched source as the user would press or release it, reported
     // ageMs after it moved; false when no hook takes it.

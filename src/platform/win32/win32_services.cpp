@@ -225,4 +225,25 @@ void Win32Services::Speak(const std::string& text) {
     if (voice_ && voice_->Made()) voice_->Speak(Cp932ToWide(text));
 }
 
+void Win32Services::SayText(const std::string& text) { Speak(text); }
+
+void Win32Services::TypeText(const std::string& text) {
+    // Unicode packets carry no modifier state: a held lock's Shift changes
+    // nothing, and the IME passes them through as they are.
+    const std::wstring units = Cp932ToWide(text);
+    std::vector<INPUT> inputs;
+    inputs.reserve(units.size() * 2);
+    for (const wchar_t unit : units) {
+        for (const DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+            INPUT input{};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wScan = static_cast<WORD>(unit);
+            input.ki.dwFlags = KEYEVENTF_UNICODE | up;
+            input.ki.dwExtraInfo = kOwnInputTag;
+            inputs.push_back(input);
+        }
+    }
+    if (!inputs.empty()) ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
 }  // namespace scankeys

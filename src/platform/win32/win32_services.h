@@ -41,6 +41,8 @@ public:
     bool SwitchKeyHookWorks() override;
     SpeechStart StartSpeech(std::int32_t rate, std::int32_t volume, const std::string& voiceName) override;
     void Speak(const std::string& text) override;
+    void SayText(const std::string& text) override;
+    void TypeText(const std::string& text) override;
 
     Win32Services();
     ~Win32Services() override;
