@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/services.h"
 #include "scan/scanner.h"
+#include "text/user_message.h"
 #include "ui/forms.h"
 #include "ui/nonvisual.h"
 
@@ -61,6 +63,13 @@ public:
     void ReturnToGroupScan();
     void PauseScanning();
     void RingBell();
+    // The message (214, 215): kept, and shown on a second line of the
+    // status panel, once a sheet with a label that says or clears it loads.
+    void UseMessage();
+    bool MessageInUse() const { return messageInUse_; }
+    const UserMessage& Message() const { return message_; }
+    void SayMessage();
+    void ClearMessage();
     // The active page as a sheet, or null.
     UTabSheet* ActiveSheet() const;
     // The scan cursor of a sheet on a page, as the scanner has it (null when
@@ -114,6 +123,7 @@ public:
     ULabel* AltLockLabel = nullptr;
     ULabel* TouchLabel = nullptr;
     ULabel* ScanStateLabel = nullptr;  // "一時停止", "呼び出し中", or the new pace for a moment
+    ULabel* MessageLabel = nullptr;    // the end of the message, once it is in use
     std::int32_t SheetCount = 0;
     std::int32_t LockFlags = 0;
     ui::Color NormalColor = 0;
@@ -224,6 +234,18 @@ private:
     bool joystickAnswered_ = false;  // on the last read of a tick or of the status panel
     bool voiceMade_ = false;
     bool voiceTried_ = false;
+    bool messageInUse_ = false;
+    UserMessage message_;
+    // What a firing writes into the message, taken before the label fires
+    // (a command may destroy it) and added after.
+    struct Written {
+        std::vector<std::uint8_t> keys;
+        bool shift = false;
+        std::string text;  // a text label's, Shift_JIS
+    };
+    static std::optional<Written> WrittenBy(const ULabel& label, std::int32_t locks);
+    void AddToMessage(const Written& written);
+    void ShowMessage();
 };
 
 // The one main window while the program runs.

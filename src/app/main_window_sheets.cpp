@@ -8,14 +8,17 @@
 namespace scankeys {
 
 void BindCommands(UTabSheet& sheet) {
-    bool says = false;
+    bool says = false, message = false;
     for (auto& [group, labels] : sheet.GroupMap)
         for (ULabel* label : labels)
             if (label->LabelKind == kCommandLabel) {
                 if (CommandRoutine handler = CommandHandlerFor(label->CommandCode)) label->CommandHandler = handler;
                 says = says || label->CommandCode == CmdSayText || label->CommandCode == CmdSayMessage;
+                message = message || label->CommandCode == CmdSayMessage || label->CommandCode == CmdClearMessage;
             }
-    if (says && Form1) Form1->MakeVoice();
+    if (!Form1) return;
+    if (says) Form1->MakeVoice();
+    if (message) Form1->UseMessage();
 }
 
 std::string TForm1::StartupSheetPath(const IniDocument& settings, std::int32_t index) const {

@@ -129,9 +129,12 @@ bool TForm1::PanelOutput::Fire(const ScanPage& page) {
     if (form_.TouchOn)
         form_.services.Beep(static_cast<std::uint32_t>(form_.Frequency), static_cast<std::uint32_t>(form_.Duration));
     const std::int32_t locks = Sheet(page.sheet).LockFlags;
+    std::optional<Written> written;
+    if (form_.messageInUse_) written = WrittenBy(Item(page), locks);
     Item(page).FireLabel(form_.services, locks);  // may close the sheet, or the whole window
     const ui::Application* app = ui::Application::Instance();
     if (app && app->Terminated()) return false;
+    if (written) form_.AddToMessage(*written);
     form_.SyncScannerPages();  // the pages as the firing left them
     return true;
 }

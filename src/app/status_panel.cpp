@@ -38,6 +38,7 @@ void TForm1::BuildStatusPanel() {
     AltLockLabel->SetCaption(SJIS_TEXT("Altキーロック"));
     AltLockLabel->SetVisible(false);
     LockFlags = 0;
+    ShowMessage();  // a start-up sheet may use it
 }
 
 namespace {

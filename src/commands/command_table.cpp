@@ -65,6 +65,8 @@ void CallBell(ULabel&) { Form1->RingBell(); }
 // The locks are not pressed around a text: its characters carry their case.
 void TypeText(ULabel& label) { Form1->services.TypeText(label.Text); }
 void SayText(ULabel& label) { Form1->SayText(label.Text); }
+void SayMessage(ULabel&) { Form1->SayMessage(); }
+void ClearMessage(ULabel&) { Form1->ClearMessage(); }
 void KeyTouch(ULabel&) {
     Form1->TouchOn = !Form1->TouchOn;
     if (Form1->TouchLabel) Form1->TouchLabel->SetVisible(Form1->TouchOn);
@@ -99,6 +101,8 @@ CommandRoutine CommandHandlerFor(std::int32_t code) {
         case CmdCallBell: return CallBell;
         case CmdTypeText: return TypeText;
         case CmdSayText: return SayText;
+        case CmdSayMessage: return SayMessage;
+        case CmdClearMessage: return ClearMessage;
         default: return nullptr;
     }
 }

@@ -220,6 +220,12 @@ bool ImeComposition::Key(std::uint8_t vk, bool shift, std::u32string& made) {
     return true;
 }
 
+bool ImeComposition::TakeBackLetter() {
+    if (length_ == 0) return false;
+    pending_[--length_] = 0;
+    return true;
+}
+
 void ImeTypedText::Key(std::uint8_t vk, bool down) {
     if (vk == 0x10 || vk == 0xA0 || vk == 0xA1) {
         shift_ = down;

@@ -52,6 +52,8 @@ public:
     [[nodiscard]] bool Key(std::uint8_t virtualKey, bool shift, std::u32string& made);
     // Confirms the composition as Enter does, without a line end.
     [[nodiscard]] bool Confirm(std::u32string& made);
+    // BS with romaji pending: its last letter goes. False when none is.
+    bool TakeBackLetter();
 
     bool IsOn() const { return on_; }
     // A composition is open: kana, symbols or romaji not yet confirmed.

@@ -379,6 +379,41 @@ TEST_F(SimulateTest, TextAndSayLabels) {
     }
 }
 
+// The message, as the panel keeps it once a sheet says or clears it: a key,
+// a text with a comma and a blank, BS, kana through the IME (半/全, then
+// "kanak": かな and a pending k), said, cleared. One label a group, with an
+// empty group between, each chosen and fired by a press (FireOnChoose).
+TEST_F(SimulateTest, TheMessageAsItIsWrittenSaidAndCleared) {
+    const std::vector<std::string> records = {
+        "a,1,0,0,9,9,0,1,0x41",     "-,2,0,0,9,9,0,2,0",  "t,3,0,0,9,9,0,2,212,\"b, c\"",
+        "-,4,0,0,9,9,0,2,0",        "bs,5,0,0,9,9,0,1,0x08", "-,6,0,0,9,9,0,2,0",
+        "kana,7,0,0,9,9,0,1,0x19,0x4B,0x41,0x4E,0x41,0x4B", "-,8,0,0,9,9,0,2,0",
+        "say,9,0,0,9,9,0,2,214",    "-,10,0,0,9,9,0,2,0", "clear,11,0,0,9,9,0,2,215",
+        "-,12,0,0,9,9,0,2,0"};
+    Sheet("k.ini", "ID=k\r\n", records);
+    dir.Write("scankeys.ini", "[global]\r\nFireOnChoose=1\r\nRepeatFire=0\r\n[Sheet]\r\nDefFile0=k.ini\r\n");
+    const auto ticks = Run("10101010101010101010101");
+    const std::string keys = "\"keydown 0x19\",\"keyup 0x19\",\"keydown 0x4B\",\"keyup 0x4B\",\"keydown 0x41\","
+                             "\"keyup 0x41\",\"keydown 0x4E\",\"keyup 0x4E\",\"keydown 0x41\",\"keyup 0x41\","
+                             "\"keydown 0x4B\",\"keyup 0x4B\",";
+    const struct {
+        std::size_t tick;
+        std::string events;
+    } fired[] = {
+        {3, "\"keydown 0x41\",\"keyup 0x41\",\"message a\""},
+        {7, "\"type b, c\",\"message ab, c\""},
+        {11, "\"keydown 0x08\",\"keyup 0x08\",\"message ab, \""},
+        {15, keys + "\"message ab, かなk\""},
+        {19, "\"say ab, かなk\""},
+        {23, "\"message \""},
+    };
+    for (const auto& f : fired) ExpectTick(ticks, f.tick, "ScanGroups", std::to_string((f.tick - 1) / 2), f.events, "fired");
+    // Nothing else happened on any other tick.
+    std::size_t quiet = 0;
+    for (const auto& tick : ticks) quiet += tick.events.empty();
+    EXPECT_EQ(quiet, ticks.size() - std::size(fired));
+}
+
 TEST_F(SimulateTest, GroupsFromTheSecondAHeldSwitchAndTwoPresses) {
     App("");
     auto ticks = Run("0000");

@@ -10,6 +10,7 @@
 #include "labels/ulabel.h"
 #include "base/text.h"
 #include "sheets/utabsheet.h"
+#include "text/keyboard_jp109.h"
 
 namespace scankeys::tool {
 namespace {
@@ -146,6 +147,10 @@ private:
             ringing_ = form_.scanner.Ringing;
             events.push_back(ringing_ ? "bell on" : "bell off");
         }
+        if (form_.MessageInUse() && form_.Message().Text() != message_) {
+            message_ = form_.Message().Text();
+            events.push_back("message " + EncodeUtf8(message_));
+        }
         for (; errorsSeen_ < backend_.errorsShown.size(); ++errorsSeen_)
             events.push_back("error " + Cp932ToUtf8(backend_.errorsShown[errorsSeen_]));
         if (app_.Terminated()) events.push_back("quit");
@@ -166,6 +171,7 @@ private:
     bool switchDown_[2] = {false, false};
     std::int32_t interval_ = 0;  // Timer1's, as the last report had it
     bool paused_ = false, ringing_ = false;
+    std::u32string message_;  // as last reported
 };
 
 }  // namespace
