@@ -124,6 +124,9 @@ public:
     ULabel* TouchLabel = nullptr;
     ULabel* ScanStateLabel = nullptr;  // "一時停止", "呼び出し中", or the new pace for a moment
     ULabel* MessageLabel = nullptr;    // the end of the message, once it is in use
+    // What the message's line added to the window's height: the sheets keep
+    // their room, and the settings get the height without it.
+    std::int32_t MessageLineHeight = 0;
     std::int32_t SheetCount = 0;
     std::int32_t LockFlags = 0;
     ui::Color NormalColor = 0;

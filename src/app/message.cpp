@@ -63,12 +63,15 @@ void TForm1::ClearMessage() {
 }
 
 // A second line of the status panel, made when the message comes into use:
-// the panel grows by it and the sheets' area shrinks.
+// the panel and the window grow by it, so the sheets keep their room.
 void TForm1::ShowMessage() {
     if (!messageInUse_ || !Panel1) return;
     if (!MessageLabel) {
-        const ui::Rect line = Panel1->Bounds();
-        Panel1->SetBounds(line.left, line.top, line.width, 44);
+        constexpr std::int32_t kLine = 20;
+        const ui::Rect panel = Panel1->Bounds();
+        Panel1->SetBounds(panel.left, panel.top, panel.width, panel.height + kLine);
+        MessageLineHeight = kLine;
+        SetBounds(Left(), Top(), Width(), Height() + kLine);
         ui::Font font = GetFont();
         font.bold = true;
         font.size = 9;

@@ -121,7 +121,7 @@ void TForm1::WriteSettings() {
     IniValues values = {{"Top", std::to_string(Top())},
                         {"Left", std::to_string(Left())},
                         {"Width", std::to_string(Width())},
-                        {"Height", std::to_string(Height())},
+                        {"Height", std::to_string(Height() - MessageLineHeight)},
                         {"TouchOn", TouchOn ? "1" : "0"}};
     if (TimerChanged) values.emplace_back("Timer", std::to_string(Timer1->Interval()));
     WriteIniValues(SettingsPath, kGlobal, values);
