@@ -61,7 +61,7 @@ protected:
 
 TEST_F(SamplesTest, EverySampleLoads) {
     std::vector<std::string> files;
-    for (const char* name : {"kana.ini", "109.ini", "mouse.ini", "tools.ini", "numpad.ini"}) files.push_back(dir.File(name));
+    for (const char* name : {"kana.ini", "109.ini", "mouse.ini", "tools.ini", "numpad.ini", "phrases.ini"}) files.push_back(dir.File(name));
     const auto reports = tool::CheckSheets(files, dir.Path().string() + "/");
     EXPECT_EQ(tool::ExitStatus(reports), 0) << tool::ReportText(reports);
     EXPECT_EQ(PageNames(), (Names{"Sheetkana", "Sheetkb109", "Sheetmouse", "Sheettools"}));
@@ -69,7 +69,7 @@ TEST_F(SamplesTest, EverySampleLoads) {
 
 TEST_F(SamplesTest, CaptionsThatDoNotReadWellAloudHaveSpokenTexts) {
     std::vector<std::string> files;
-    for (const char* name : {"kana.ini", "109.ini", "mouse.ini", "tools.ini", "numpad.ini"}) files.push_back(dir.File(name));
+    for (const char* name : {"kana.ini", "109.ini", "mouse.ini", "tools.ini", "numpad.ini", "phrases.ini"}) files.push_back(dir.File(name));
     std::map<std::string, std::string> said;  // caption: what is said
     int moves = 0;
     for (const auto& sheet : tool::CheckSheets(files, dir.Path().string() + "/")) {
