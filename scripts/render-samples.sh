@@ -21,7 +21,7 @@ mkdir -p "$out"
 scripts/wine-session.sh bash -c '
     set -e
     cd "$1"
-    for sheet in kana 109 mouse tools numpad; do
+    for sheet in kana 109 mouse tools numpad phrases; do
         wine scankeys-sheet.exe render --app-dir . "$sheet.ini" --out "sheet-$sheet.png"
     done
     wine scankeys-sheet.exe render --app-dir . 109.ini --out sheet-109-heat.png --heat gpl.txt
