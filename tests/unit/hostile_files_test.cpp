@@ -283,6 +283,43 @@ TEST_P(StartUpSheetCountTest, LoadingStopsWhereOnlyRefusalsWouldFollow) {
 
 INSTANTIATE_TEST_SUITE_P(StartUp, StartUpSheetCountTest, ::testing::Values("3", "100000", "2147483647"));
 
+// optimize says how its search goes, and stops when asked to with the best
+// arrangement it found: never a worse sheet than the one it was given.
+TEST_F(HostileFilesTest, OptimizeSaysHowItGoesAndStopsWhenAsked) {
+    std::string sheet = "[def]\r\nID=k\r\nlabel_num=60\r\n[labels]\r\n";
+    for (int i = 0; i < 60; ++i)
+        sheet += "label" + std::to_string(i) + "=K," + std::to_string(i / 6) + "," + std::to_string(i % 6 * 10) +
+                 ",0,9,9,0,1," + std::to_string(0x41 + i % 26) + "\r\n";
+    Write("k.ini", sheet);
+    Write("text.txt", "thequickbrownfoxjumpsoverthelazydog");
+    Settings("");
+    ASSERT_EQ(Run({"optimize", "--app-dir", "DIR", "--text", "DIR/text.txt", "--sheet", "DIR/k.ini", "--out",
+                   "DIR/all.ini"}),
+              0)
+        << err.str();
+    EXPECT_NE(err.str().find("optimize: round 0 of 200: "), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("optimize: done: "), std::string::npos) << err.str();
+    EXPECT_EQ(Run({"optimize", "--app-dir", "DIR", "--text", "DIR/text.txt", "--sheet", "DIR/k.ini", "--out",
+                   "DIR/soon.ini", "--seconds", "0.000001"}),
+              0)
+        << err.str();
+    EXPECT_NE(err.str().find("optimize: out of time"), std::string::npos) << err.str();
+    // Out of time at once, the sheet stays as it is: the same cost after.
+    const std::string printed = out.str();
+    const auto before = printed.substr(8, printed.find('\n') - 8);
+    EXPECT_EQ(printed, "before: " + before + "\nafter:  " + before + "\n");
+    EXPECT_EQ(dir.Read("soon.ini"), dir.Read("k.ini"));
+}
+
+// A Timer of 0 or less never ticks: cost says so, as the panel would do.
+TEST_F(HostileFilesTest, CostOnATimerThatNeverTicks) {
+    for (const char* timer : {"0", "-5"}) {
+        Settings(std::string("Timer=") + timer + "\r\n");
+        EXPECT_EQ(Run({"cost", "--app-dir", "DIR", "--text", "DIR/text.txt"}), 3) << timer;
+        EXPECT_EQ(err.str(), std::string("Timer ") + timer + ": the panel never ticks, so nothing can be typed\n");
+    }
+}
+
 // A byte order mark is how an editor marks UTF-8, not a character to type.
 TEST_F(HostileFilesTest, AByteOrderMarkIsNoCharacterOfTheText) {
     Settings("");

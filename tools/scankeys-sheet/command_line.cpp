@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 
 #include "base/sjis.h"
@@ -35,6 +36,7 @@ std::string WithSeparator(std::string dir) {
 struct Options {
     std::string appDir, pattern, taps, taps2, textFile, sheetFile, outFile, heatFile;
     std::int64_t until = -1;
+    double seconds = 0;  // 0: no limit
     bool json = false, withPattern = false, force = false;
     std::vector<std::string> files;
 };
@@ -114,6 +116,8 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     optimize->add_option("--sheet", o.sheetFile, "one of the folder's start-up sheets")->required();
     optimize->add_option("--out", o.outFile, "the new label data file; never one the settings load")->required();
     optimize->add_flag("--force", o.force, "replace --out when it exists");
+    optimize->add_option("--seconds", o.seconds, "stop searching then, with the best arrangement found")
+        ->check(CLI::PositiveNumber);
 
 #ifdef _WIN32
     auto* render = app.add_subcommand("render", "the sheet as the panel paints it, as PNG");
@@ -134,7 +138,8 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         if (simulate->parsed()) return SimulateCommand(o, out);
         if (cost->parsed()) return RunCost(WithSeparator(o.appDir), o.textFile, o.json, o.withPattern, out, err);
         if (optimize->parsed())
-            return RunOptimize(WithSeparator(o.appDir), o.textFile, o.sheetFile, o.outFile, out, err, o.force);
+            return RunOptimize(WithSeparator(o.appDir), o.textFile, o.sheetFile, o.outFile, out, err, o.force,
+                               o.seconds > 0 ? std::optional<double>(o.seconds) : std::nullopt);
 #ifdef _WIN32
         if (render->parsed()) return RunRender(WithSeparator(o.appDir), o.files[0], o.outFile, o.heatFile, out, err);
 #endif

@@ -1,5 +1,6 @@
 #include "optimize_command.h"
 
+#include <chrono>
 #include <filesystem>
 #include <ostream>
 #include <system_error>
@@ -111,7 +112,14 @@ std::string RefusedOut(const ScanModel& model, const std::string& outFile, bool 
 }  // namespace
 
 int RunOptimize(const std::string& appDir, const std::string& textFile, const std::string& sheetFile,
-                const std::string& outFile, std::ostream& out, std::ostream& err, bool force) {
+                const std::string& outFile, std::ostream& out, std::ostream& err, bool force,
+                std::optional<double> seconds) {
+    SearchBudget budget;
+    budget.progress = [&err](const std::string& line) { err << "optimize: " << line << std::endl; };
+    if (seconds) {
+        budget.deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(*seconds));
+    }
     const auto bytes = ReadFileBytes(textFile);
     const auto text = bytes ? DecodeTypingText(*bytes) : std::nullopt;
     if (!text) {
@@ -143,6 +151,7 @@ int RunOptimize(const std::string& appDir, const std::string& textFile, const st
         err << Cp932ToUtf8(sheetFile) << " is not a start-up sheet of " << Cp932ToUtf8(appDir) << "\n";
         return 2;
     }
+    budget.progress("the text's cost on the sheet as it is");
     const auto before = Measure(appDir, *text);
     if (!before) {
         err << "no way to type the text was found on these sheets\n";
@@ -170,7 +179,7 @@ int RunOptimize(const std::string& appDir, const std::string& textFile, const st
         fixed[label] = false;
         records.emplace(static_cast<int>(label), std::move(r));
     }
-    const Arrangement arranged = OptimiseArrangement(model, sheet, kana, sizes, fixed);
+    const Arrangement arranged = OptimiseArrangement(model, sheet, kana, sizes, fixed, budget);
 
     // Each group keeps its keys and its places; its labels take them in their
     // new order, each the next place of its own size.
@@ -201,6 +210,7 @@ int RunOptimize(const std::string& appDir, const std::string& textFile, const st
     std::optional<TypingCost> after;
     {
         const TrialFolder trial(appPath, sheetPath, result);
+        budget.progress("the text's cost on the new sheet");
         if (trial.Ok()) after = Measure(trial.AppDir(), *text);
     }
     if (!after || after->ticks >= before->ticks) {
