@@ -15,6 +15,7 @@
 #include "cost_command.h"
 #include "optimize_command.h"
 #include "quiet_services.h"
+#include "scan_model.h"
 #include "ui/application.h"
 #include "ui/headless/headless_backend.h"
 
@@ -128,8 +129,13 @@ void CostWithALongDwell(benchmark::State& state) {
     folder.Write("scankeys.ini", settings);
     for (auto _ : state) {
         std::ostringstream out, err;
-        if (tool::RunCost(folder.Dir(), folder.File("text.txt"), true, false, out, err) != 0)
-            return state.SkipWithError(err.str().c_str());
+        try {
+            if (tool::RunCost(folder.Dir(), folder.File("text.txt"), true, false, out, err) != 0)
+                state.SkipWithError(err.str().c_str());
+        } catch (const tool::NotModelled&) {
+            // Given up, in bounded memory: the time and memory it took are the figures.
+            state.counters["gave_up"] = 1;
+        }
     }
     state.counters["peak_rss_mb"] = PeakRssMb();
 }

@@ -178,6 +178,7 @@ public:
         for (std::size_t cost = 0; cost < buckets_.size(); ++cost) {
             if (best != kUnreached && static_cast<std::int64_t>(cost) > best + margin_) break;
             for (std::size_t k = 0; k < buckets_[cost].size(); ++k) {
+                if (graph_.size() > kMaxSearchStates) throw NotModelled(TooManyStates());
                 const std::uint32_t n = buckets_[cost][k];
                 if (visits_[n].cost != static_cast<std::int64_t>(cost)) continue;  // reached cheaper since
                 graph_.StepsOf(n, steps);
@@ -234,6 +235,15 @@ private:
     }
 
     static constexpr std::size_t kMaxStates = 1 << 20;
+    // One search that reaches more states than this gives up rather than
+    // fill memory: a long Wait or IgnoreRepeat, counted in ticks, makes a
+    // state of every tick of it on every label.
+    static constexpr std::size_t kMaxSearchStates = 1 << 22;
+    static std::string TooManyStates() {
+        return "cost gives up: the scanner passes through more than " + std::to_string(kMaxSearchStates) +
+               " states on the way to one character (a long Wait or IgnoreRepeat, in ticks, makes a state of each "
+               "tick on each label)";
+    }
     StateGraph graph_;
     const std::u32string& text_;
     const int margin_;
@@ -249,7 +259,9 @@ int DefaultMargin(const ScanModel& model) {
         groups = std::max(groups, sheet.groups.size());
         for (const auto& group : sheet.groups) items = std::max(items, group.size());
     }
-    return 2 * (model.wait + static_cast<int>(groups + items));
+    // A Wait near 2^31 would overflow an int.
+    const std::int64_t margin = 2 * (static_cast<std::int64_t>(model.wait) + static_cast<std::int64_t>(groups + items));
+    return static_cast<int>(std::min<std::int64_t>(margin, std::numeric_limits<int>::max()));
 }
 
 struct LayerEntry {
