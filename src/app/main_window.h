@@ -55,6 +55,13 @@ public:
     // The label data file of start-up sheet index, as section "Sheet" of
     // the settings names it.
     std::string StartupSheetPath(const IniDocument& settings, std::int32_t index) const;
+    // Hands each start-up sheet's file to `each`, in order, reading each key
+    // only when its turn comes. Once every key left is missing and the file
+    // they default to has had its turn, each of them would only load that
+    // file again and be refused as the same sheet: the list stops there, and
+    // the index where it stopped is returned (-1: it did not).
+    std::int32_t ForEachStartupSheet(const IniDocument& settings,
+                                     const std::function<void(const std::string&)>& each) const;
     void LoadStartupSheets();
     void BuildStatusPanel();
     // The scanner's tick, with the switches as read now.

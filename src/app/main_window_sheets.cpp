@@ -1,6 +1,10 @@
 #include "app/main_window_sheets.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "app/main_window.h"
+#include "base/ascii.h"
 #include "base/ini_file.h"
 #include "sheets/command_codes.h"
 #include "sheets/utabsheet.h"
@@ -25,17 +29,51 @@ std::string TForm1::StartupSheetPath(const IniDocument& settings, std::int32_t i
     return AppDir + settings.ReadString("Sheet", "DefFile" + std::to_string(index), "109.ini");
 }
 
+namespace {
+
+// The highest index of a key "DefFile%d" the section holds, or -1; a file
+// cut short might hold any, which only its own error can tell.
+std::int64_t LastStartupKey(const IniDocument& settings) {
+    if (settings.IsCutShort()) return INT32_MAX;
+    std::int64_t last = -1;
+    for (const auto& [key, value] : settings.Entries("Sheet")) {
+        if (key.size() <= 7 || !EqualsIgnoringAsciiCase(std::string_view(key).substr(0, 7), "DefFile")) continue;
+        const std::string digits = key.substr(7);
+        // The key a lookup makes: decimal without a sign or leading zeros.
+        if (digits.find_first_not_of("0123456789") != std::string::npos || (digits.size() > 1 && digits[0] == '0') ||
+            digits.size() > 10)
+            continue;
+        last = std::max<std::int64_t>(last, std::stoll(digits));
+    }
+    return last;
+}
+
+}  // namespace
+
+std::int32_t TForm1::ForEachStartupSheet(const IniDocument& settings,
+                                         const std::function<void(const std::string&)>& each) const {
+    const std::int64_t lastKey = LastStartupKey(settings);
+    const std::string fallback = StartupSheetPath(IniDocument(), 0);
+    bool fallbackHadItsTurn = false;
+    for (std::int32_t i = 0; i < SheetCount; ++i) {
+        if (i > lastKey && fallbackHadItsTurn) return i;
+        const std::string path = StartupSheetPath(settings, i);
+        fallbackHadItsTurn = fallbackHadItsTurn || path == fallback;
+        each(path);
+    }
+    return -1;
+}
+
 void TForm1::LoadStartupSheets() {
     const IniDocument settings = IniDocument::Load(SettingsPath);
-    for (std::int32_t i = 0; i < SheetCount; ++i) {
-        const std::string path = StartupSheetPath(settings, i);
+    ForEachStartupSheet(settings, [this](const std::string& path) {
         auto* sheet = new UTabSheet(this, PageControl1);
         if (LoadSheet(*sheet, path, *this, AppDir) != 0) {
             BindCommands(*sheet);
         } else {
             delete sheet;
         }
-    }
+    });
 }
 
 void OpenSheetFile(ULabel& label) { OpenSheetPath(label.SheetFile); }

@@ -4,6 +4,7 @@
 // platform/posix) and chosen at link time; each converts paths to its own
 // file-name encoding.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,14 @@ namespace scankeys {
 
 // The file's bytes, or nothing when it does not exist or cannot be read.
 std::optional<std::string> ReadFileBytes(const std::string& path);
+
+// Why a file was not read.
+enum class FileProblem { kNone, kMissing, kFolder, kNotAFile, kTooLarge, kUnreadable };
+
+// The bytes of a regular file of at most maxBytes, or nothing, with the
+// reason in `problem`. A folder, a device or a pipe is never read (and a
+// pipe never waited on); no more than maxBytes + 1 bytes are ever read.
+std::optional<std::string> ReadFileBytes(const std::string& path, std::size_t maxBytes, FileProblem& problem);
 
 // Whether anything exists at path, readable or not.
 bool FileExists(const std::string& path);

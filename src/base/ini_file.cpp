@@ -87,18 +87,21 @@ IniDocument IniDocument::Parse(std::string bytes) {
     doc.lower_ = std::make_unique<const std::string>(LowerAscii(doc.bytes_));
     const std::string_view text = doc.bytes_;
     Section* current = nullptr;  // null outside a section, or in a repeated one
+    std::string_view currentName;
     for (std::size_t at = 0; at < text.size();) {
         const IniLine line = ReadLine(text, at);
         at = line.next;
         if (line.kind == IniLine::kSection) {
             auto [it, inserted] = doc.sections_.try_emplace(LowerAscii(line.name));
             current = inserted ? &it->second : nullptr;
+            currentName = line.name;
         } else if (line.kind == IniLine::kKey && current) {
             std::size_t b = line.valueBegin, e = line.valueEnd;
             if (e - b >= 2 && (text[b] == '"' || text[b] == '\'') && text[e - 1] == text[b]) {
                 ++b;
                 --e;
             }
+            if (e - b > kMaxIniValue) doc.cut_.emplace_back(currentName, line.name);
             const std::string_view key(doc.lower_->data() + (line.name.data() - text.data()), line.name.size());
             current->entries.push_back({key, b, std::min(e - b, kMaxIniValue)});
         }
@@ -169,7 +172,8 @@ const IniDocument::Entry* IniDocument::Missing() const {
 }
 
 IniDocument IniDocument::Load(const std::string& path) {
-    auto bytes = ReadFileBytes(path);
+    FileProblem problem = FileProblem::kNone;
+    auto bytes = ReadFileBytes(path, kMaxIniFile, problem);
     return bytes ? FromFileBytes(std::move(*bytes), path) : IniDocument();
 }
 

@@ -33,6 +33,9 @@
 namespace scankeys {
 
 constexpr std::size_t kMaxIniValue = 2047;
+// A larger file, a folder, a device or a pipe is not read: it reads like a
+// missing file, and nothing waits on it or fills memory with it.
+constexpr std::size_t kMaxIniFile = 16u << 20;
 
 // A parsed INI text: answers many lookups at the cost of one read.
 class IniDocument {
@@ -49,6 +52,12 @@ public:
     std::string ReadString(std::string_view section, std::string_view key, const std::string& def) const;
     std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const;
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;
+    // Whether the file's lines were cut short at a character Shift_JIS
+    // cannot hold: a lookup they do not answer raises its error.
+    bool IsCutShort() const { return !cutShort_.empty(); }
+    // Every value cut to kMaxIniValue bytes: its section and key, spelt as
+    // in the file, in file order.
+    const std::vector<std::pair<std::string, std::string>>& CutValues() const { return cut_; }
     // How many keys the section holds, each counted once.
     std::size_t KeyCount(std::string_view section) const;
     // Every key of the section (spelt as in the file) with its value, in file
@@ -87,6 +96,7 @@ private:
     // Set when the file's lines were cut short: what a lookup they cannot
     // answer raises.
     std::string cutShort_;
+    std::vector<std::pair<std::string, std::string>> cut_;
 };
 
 // While it lives, notes on its thread every key that any document is asked

@@ -51,7 +51,9 @@ std::optional<std::u32string> DecodeTypingText(const std::string& utf8) {
     bool multiByte = false;
     if (!IsUtf8(utf8, multiByte)) return std::nullopt;
     std::u32string out;
-    for (std::size_t i = 0; i < utf8.size();) {
+    // Editors mark UTF-8 with a byte order mark; no key types it.
+    const std::size_t start = utf8.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    for (std::size_t i = start; i < utf8.size();) {
         // Valid UTF-8: the lead byte says how many bytes follow.
         const auto b = static_cast<unsigned char>(utf8[i]);
         const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;

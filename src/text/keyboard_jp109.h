@@ -29,8 +29,9 @@ private:
     std::optional<std::u32string> text_ = std::u32string();
 };
 
-// UTF-8 to code points; nothing when the text is not valid UTF-8. A CR LF
-// pair and a lone CR become "\n", as Enter types them.
+// UTF-8 to code points; nothing when the text is not valid UTF-8. A byte
+// order mark at the start is no character of the text; a CR LF pair and a
+// lone CR become "\n", as Enter types them.
 std::optional<std::u32string> DecodeTypingText(const std::string& utf8);
 std::string EncodeUtf8(const std::u32string& text);
 

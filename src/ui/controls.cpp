@@ -14,9 +14,11 @@ Control::~Control() { SetParent(nullptr); }
 void Control::SetParent(WinControl* parent) {
     if (parent == parent_) return;
     if (parent_) {
-        parent_->ChildRemoving(*this);
-        parent_->controls_.erase(slot_);
+        WinControl* old = parent_;
+        old->ChildRemoving(*this);
+        old->controls_.erase(slot_);
         parent_ = nullptr;
+        old->ChildRemoved(*this);
     }
     if (parent) {
         parent_ = parent;

@@ -128,6 +128,8 @@ protected:
     void CreatePeer();
     virtual void ChildAdded(Control& child);
     virtual void ChildRemoving(Control& child);
+    // The child has left Controls().
+    virtual void ChildRemoved(Control&) {}
 
 private:
     friend class Control;

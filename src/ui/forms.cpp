@@ -1,5 +1,7 @@
 #include "ui/forms.h"
 
+#include <algorithm>
+
 #include "ui/application.h"
 
 namespace scankeys::ui {
@@ -27,26 +29,15 @@ void Form::Close() {
     }
 }
 
-int PageControl::PageCount() const {
-    int count = 0;
-    for (Control* c : Controls())
-        if (dynamic_cast<TabSheet*>(c)) ++count;
-    return count;
-}
+int PageControl::PageCount() const { return static_cast<int>(pages_.size()); }
 
 TabSheet* PageControl::Page(int index) const {
-    for (Control* c : Controls())
-        if (auto* page = dynamic_cast<TabSheet*>(c); page && index-- == 0) return page;
-    return nullptr;
+    return index >= 0 && index < PageCount() ? pages_[static_cast<std::size_t>(index)] : nullptr;
 }
 
 int PageControl::IndexOf(const TabSheet* page) const {
-    int index = 0;
-    for (Control* c : Controls()) {
-        if (c == page) return index;
-        if (dynamic_cast<TabSheet*>(c)) ++index;
-    }
-    return -1;
+    const auto found = std::find(pages_.begin(), pages_.end(), page);
+    return found == pages_.end() ? -1 : static_cast<int>(found - pages_.begin());
 }
 
 void PageControl::SetActivePage(TabSheet* page) {
@@ -72,6 +63,7 @@ TabSheet* PageControl::FindNextPage(const TabSheet* current, bool goForward) con
 void PageControl::ChildAdded(Control& child) {
     WinControl::ChildAdded(child);
     if (auto* page = dynamic_cast<TabSheet*>(&child)) {
+        pages_.push_back(page);
         Changed(Change::kPages);
         if (PageCount() == 1) SetActivePage(page);
     }
@@ -85,6 +77,11 @@ void PageControl::ChildRemoving(Control& child) {
     TabSheet* next = FindNextPage(page, true);
     SetActivePage(next == page ? nullptr : next);
     Changed(Change::kPages);
+}
+
+void PageControl::ChildRemoved(Control& child) {
+    WinControl::ChildRemoved(child);
+    std::erase(pages_, &child);
 }
 
 TabSheet::~TabSheet() { SetParent(nullptr); }

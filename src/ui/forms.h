@@ -2,6 +2,7 @@
 // Top-level form, page control and its tab sheets.
 
 #include <functional>
+#include <vector>
 
 #include "ui/controls.h"
 
@@ -51,9 +52,13 @@ public:
 protected:
     void ChildAdded(Control& child) override;
     void ChildRemoving(Control& child) override;
+    void ChildRemoved(Control& child) override;
 
 private:
     TabSheet* activePage_ = nullptr;
+    // The pages among the children, in their order: a panel of a thousand
+    // sheets asks for them by number while each loads.
+    std::vector<TabSheet*> pages_;
 };
 
 // A page of a page control; its caption is the tab text.

@@ -497,11 +497,15 @@ TEST_F(CommandLineTest, CheckAnApplicationFolderAsTheProgramStartsFromIt) {
     // Every setting as written: the start-up sheets decide the exit status.
     Sheet("z.ini", "ID=z\r\n", {});
     dir.Write("scankeys.ini", "[global]\r\nSheets=3\r\nScanMethod=2\r\nPressAtOnce=1\r\n[Sheet]\r\nDefFile0=z.ini\r\n");
-    EXPECT_EQ(Run({"check", "--app-dir", "DIR"}), 2);
-    EXPECT_EQ(Out(), dir.File("scankeys.ini") + ": read as written\n" + dir.File("z.ini") +
-                         ": refused: label_num is 0 or less\n" + dir.File("109.ini") + ": loaded \"未定義\" (SheetnoID), "
-                         "1 label(s) in 1 group(s)\n" + dir.File("109.ini") + ": refused: a sheet named SheetnoID is loaded "
-                         "already\n");
+    // DefFile1 and DefFile2 default to 109.ini, which is missing: the panel
+    // shows the failure sheet for the first, and the second would only be
+    // refused as the same sheet.
+    EXPECT_EQ(Run({"check", "--app-dir", "DIR"}), 1);
+    EXPECT_EQ(Out(), dir.File("scankeys.ini") + ": DefFile2 and every key after it are missing: each would load 109.ini "
+                         "again, which is refused as the same sheet; the panel stops loading start-up sheets there\n" +
+                         dir.File("z.ini") + ": refused: label_num is 0 or less\n" + dir.File("109.ini") +
+                         ": not read (no such file): the panel shows the sheet \"未定義\" with the one label "
+                         "\"読み込み失敗\", which sends Alt\n");
     App("");
     EXPECT_EQ(Run({"check", "--app-dir", "DIR"}), 0);
     EXPECT_EQ(Run({"check"}), 64);  // neither a file nor a folder

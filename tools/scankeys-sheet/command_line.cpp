@@ -3,10 +3,12 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 
 #include "base/sjis.h"
 #include "cost_command.h"
+#include "headless_program.h"
 #include "optimize_command.h"
 #include "sheet_check.h"
 #include "simulate.h"
@@ -20,6 +22,10 @@ namespace {
 
 // A command line that is not understood.
 constexpr int kUsageStatus = 64;
+// The program stops at start-up (simulate, cost, optimize): nothing to run.
+constexpr int kStartFailedStatus = 4;
+// The scanner model does not follow this folder (cost, optimize).
+constexpr int kNotModelledStatus = 3;
 
 std::string WithSeparator(std::string dir) {
     if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
@@ -30,7 +36,8 @@ std::string WithSeparator(std::string dir) {
 struct Options {
     std::string appDir, pattern, taps, taps2, textFile, sheetFile, outFile, heatFile;
     std::int64_t until = -1;
-    bool json = false, withPattern = false;
+    double seconds = 0;  // 0: no limit
+    bool json = false, withPattern = false, force = false;
     std::vector<std::string> files;
 };
 
@@ -39,7 +46,7 @@ int CheckOrShow(const Options& o, bool show, std::ostream& out) {
         // The folder as the program starts from it: its settings, then its start-up sheets.
         const std::string dir = WithSeparator(o.appDir);
         const auto settings = CheckSettings(dir);
-        const auto reports = CheckSheets(settings.startupSheets, dir);
+        const auto reports = CheckSheets(settings.startupSheets, dir, true);
         out << (show ? ReportJson(settings, reports) : ReportText(settings, reports));
         return ExitStatus(settings, reports);
     }
@@ -107,7 +114,10 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     appDir(optimize, true);
     optimize->add_option("--text", o.textFile, "UTF-8 text to type")->required();
     optimize->add_option("--sheet", o.sheetFile, "one of the folder's start-up sheets")->required();
-    optimize->add_option("--out", o.outFile, "the new label data file")->required();
+    optimize->add_option("--out", o.outFile, "the new label data file; never one the settings load")->required();
+    optimize->add_flag("--force", o.force, "replace --out when it exists");
+    optimize->add_option("--seconds", o.seconds, "stop searching then, with the best arrangement found")
+        ->check(CLI::PositiveNumber);
 
 #ifdef _WIN32
     auto* render = app.add_subcommand("render", "the sheet as the panel paints it, as PNG");
@@ -128,10 +138,17 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         if (simulate->parsed()) return SimulateCommand(o, out);
         if (cost->parsed()) return RunCost(WithSeparator(o.appDir), o.textFile, o.json, o.withPattern, out, err);
         if (optimize->parsed())
-            return RunOptimize(WithSeparator(o.appDir), o.textFile, o.sheetFile, o.outFile, out, err);
+            return RunOptimize(WithSeparator(o.appDir), o.textFile, o.sheetFile, o.outFile, out, err, o.force,
+                               o.seconds > 0 ? std::optional<double>(o.seconds) : std::nullopt);
 #ifdef _WIN32
         if (render->parsed()) return RunRender(WithSeparator(o.appDir), o.files[0], o.outFile, o.heatFile, out, err);
 #endif
+    } catch (const StartFailed& e) {
+        err << "the panel stops at start-up: " << e.what() << "\n";
+        return kStartFailedStatus;
+    } catch (const NotModelled& e) {
+        err << e.what() << "\n";
+        return kNotModelledStatus;
     } catch (const CLI::CallForHelp&) {
         out << app.help();
         return 0;

@@ -3,14 +3,22 @@
 // backend, the application and the main window of an application folder,
 // laid out with nothing read yet.
 
+#include <stdexcept>
 #include <string>
 
 #include "app/main_window.h"
+#include "base/text.h"
 #include "platform/fake/fake_services.h"
 #include "ui/application.h"
 #include "ui/headless/headless_backend.h"
 
 namespace scankeys::tool {
+
+// The program stopped at start-up with an error in the error display: it
+// loads no more sheets and never scans. what(): the message as shown (UTF-8).
+struct StartFailed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 struct HeadlessProgram {
     // appDir: Shift_JIS, with its separator.
@@ -19,10 +27,12 @@ struct HeadlessProgram {
 
     // Starts as the program does (settings, start-up sheets, switches), with a
     // second switch of the simulation's own where the settings name none, so
-    // that step scanning never lacks one.
+    // that step scanning never lacks one. Raises StartFailed where the
+    // program's start stops at an error: nothing after it would be the panel.
     void Start() {
         form.SimulatedSecondSwitch = true;
         form.RunFormCreate();
+        if (!backend.errorsShown.empty()) throw StartFailed(Cp932ToUtf8(backend.errorsShown.front()));
     }
 
     FakeServices services;

@@ -1,5 +1,6 @@
 #include "optimize_command.h"
 
+#include <chrono>
 #include <filesystem>
 #include <ostream>
 #include <system_error>
@@ -91,10 +92,34 @@ std::string PerCharacter(const TypingCost& cost) {
     return text;
 }
 
+// Why the new sheet may not go to outFile, or "": it must not replace a
+// file the program reads, nor any file nobody asked to replace.
+std::string RefusedOut(const ScanModel& model, const std::string& outFile, bool force) {
+    const auto same = [&outFile](const std::string& other) {
+        std::error_code error;
+        const fs::path a = NativePath(outFile), b = NativePath(other);
+        if (fs::exists(a, error) && fs::exists(b, error)) return fs::equivalent(a, b, error);
+        return fs::weakly_canonical(a, error) == fs::weakly_canonical(b, error);
+    };
+    if (same(model.settingsFile)) return ": it is the settings file";
+    for (const std::string& sheet : model.sheetFiles)
+        if (same(sheet)) return ": the settings load it as a sheet";
+    std::error_code error;
+    if (!force && fs::exists(NativePath(outFile), error)) return " exists already: --force replaces it";
+    return "";
+}
+
 }  // namespace
 
 int RunOptimize(const std::string& appDir, const std::string& textFile, const std::string& sheetFile,
-                const std::string& outFile, std::ostream& out, std::ostream& err) {
+                const std::string& outFile, std::ostream& out, std::ostream& err, bool force,
+                std::optional<double> seconds) {
+    SearchBudget budget;
+    budget.progress = [&err](const std::string& line) { err << "optimize: " << line << std::endl; };
+    if (seconds) {
+        budget.deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(*seconds));
+    }
     const auto bytes = ReadFileBytes(textFile);
     const auto text = bytes ? DecodeTypingText(*bytes) : std::nullopt;
     if (!text) {
@@ -109,13 +134,12 @@ int RunOptimize(const std::string& appDir, const std::string& textFile, const st
     std::error_code error;
     const fs::path appPath = fs::weakly_canonical(NativePath(appDir), error);
     const fs::path sheetPath = fs::weakly_canonical(NativePath(sheetFile), error);
-    const fs::path outPath = fs::weakly_canonical(NativePath(outFile), error);
-    if (outPath == sheetPath) {
-        err << "the new file must not be the sheet itself\n";
-        return 2;
-    }
 
     ScanModel model = BuildScanModel(appDir);
+    if (const std::string why = RefusedOut(model, outFile, force); !why.empty()) {
+        err << "refusing to write " << Cp932ToUtf8(outFile) << why << "\n";
+        return 2;
+    }
     std::u32string kana = *text;
     TypeKanaThroughIme(model, kana);
     const IniDocument ini = IniDocument::Parse(*sheetBytes);
@@ -127,6 +151,7 @@ int RunOptimize(const std::string& appDir, const std::string& textFile, const st
         err << Cp932ToUtf8(sheetFile) << " is not a start-up sheet of " << Cp932ToUtf8(appDir) << "\n";
         return 2;
     }
+    budget.progress("the text's cost on the sheet as it is");
     const auto before = Measure(appDir, *text);
     if (!before) {
         err << "no way to type the text was found on these sheets\n";
@@ -154,7 +179,7 @@ int RunOptimize(const std::string& appDir, const std::string& textFile, const st
         fixed[label] = false;
         records.emplace(static_cast<int>(label), std::move(r));
     }
-    const Arrangement arranged = OptimiseArrangement(model, sheet, kana, sizes, fixed);
+    const Arrangement arranged = OptimiseArrangement(model, sheet, kana, sizes, fixed, budget);
 
     // Each group keeps its keys and its places; its labels take them in their
     // new order, each the next place of its own size.
@@ -185,6 +210,7 @@ int RunOptimize(const std::string& appDir, const std::string& textFile, const st
     std::optional<TypingCost> after;
     {
         const TrialFolder trial(appPath, sheetPath, result);
+        budget.progress("the text's cost on the new sheet");
         if (trial.Ok()) after = Measure(trial.AppDir(), *text);
     }
     if (!after || after->ticks >= before->ticks) {

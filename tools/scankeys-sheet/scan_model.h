@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,16 @@ struct ScanModel {
     int acceptMs = 0;        // AcceptTime
     int ignoreMs = 0;        // IgnoreRepeat
     std::string unmodelled;  // a setting the model does not follow, or ""
+    // What the program reads (Shift_JIS paths): its settings file, and every
+    // label data file it is given, at start-up or by a label (198).
+    std::string settingsFile;
+    std::vector<std::string> sheetFiles;
     bool ime = false;        // keys go through the Japanese IME, on at the start
+};
+
+// A folder the model does not follow; what() says why, for a person.
+struct NotModelled : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
 // The most pages a model follows; each sheet loads once, so this bounds the
@@ -118,7 +128,8 @@ namespace scankeys::tool {
 // The model of the program that starts from the application folder appDir
 // (Shift_JIS, with its separator): its settings and start-up sheets, and the
 // sheets that its labels load (198), loaded as the program loads them.
-// Raises std::length_error for more than kMaxModelPages sheets.
+// Raises StartFailed (headless_program.h) when the program stops at
+// start-up, and NotModelled for more than kMaxModelPages start-up sheets.
 ScanModel BuildScanModel(const std::string& appDir);
 
 }  // namespace scankeys::tool

@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "app/main_window_sheets.h"
 #include "base/errors.h"
+#include "base/ini_file.h"
 #include "base/text.h"
 #include "commands/command_table.h"
 #include "headless_program.h"
@@ -146,6 +147,13 @@ private:
         return number;
     }
 
+public:
+    // Every file a label loads, whether it loaded or not.
+    void AddLoadedFiles(std::vector<std::string>& files) const {
+        for (const auto& [path, sheet] : byPath_) files.push_back(path);
+    }
+
+private:
     ScanModel& model_;
     std::map<std::string, int> byPath_;
 };
@@ -160,9 +168,12 @@ ScanModel BuildScanModel(const std::string& appDir) {
     TForm1& form = program.form;
     ScanModel model;
     if (form.PageControl1->PageCount() > static_cast<int>(kMaxModelPages))
-        throw std::length_error("more sheets than the model follows");
+        throw NotModelled("cost follows at most " + std::to_string(kMaxModelPages) + " sheets; the panel starts with " +
+                          std::to_string(form.PageControl1->PageCount()));
     model.wait = form.Wait;
     model.timerMs = form.Timer1->Interval();
+    if (model.timerMs <= 0)
+        throw NotModelled("Timer " + std::to_string(model.timerMs) + ": the panel never ticks, so nothing can be typed");
     model.scanMethod = form.ScanMethod;
     model.pressAtOnce = form.PressAtOnce;
     model.firstWait = form.FirstWait;
@@ -191,6 +202,10 @@ ScanModel BuildScanModel(const std::string& appDir) {
     }
     for (int p = 0; p < pages.PageCount(); ++p)
         builder.Fill(p, dynamic_cast<const UTabSheet&>(*pages.Page(p)), form);
+    model.settingsFile = form.SettingsPath;
+    form.ForEachStartupSheet(IniDocument::Load(form.SettingsPath),
+                             [&model](const std::string& path) { model.sheetFiles.push_back(path); });
+    builder.AddLoadedFiles(model.sheetFiles);
     return model;
 }
 

@@ -5,6 +5,7 @@
 #include "base/ini_file.h"
 #include "app/main_window.h"
 #include "base/errors.h"
+#include "base/files.h"
 #include "base/messages.h"
 #include "app/main_window_sheets.h"
 #include "json_line.h"
@@ -50,19 +51,52 @@ void Describe(const UTabSheet& sheet, SheetReport& report) {
     }
 }
 
+const char* Why(FileProblem problem) {
+    switch (problem) {
+        case FileProblem::kMissing: return "no such file";
+        case FileProblem::kFolder: return "a folder";
+        case FileProblem::kNotAFile: return "a device or a pipe, not a file";
+        case FileProblem::kTooLarge: return "larger than 16 MB";
+        default: return "it cannot be read";
+    }
+}
+
+std::vector<std::string> CutValuesOf(const IniDocument& ini) {
+    std::vector<std::string> cut;
+    for (const auto& [section, key] : ini.CutValues()) cut.push_back("[" + section + "] " + key);
+    return cut;
+}
+
+// The records the loaded labels stand for that the file does not have.
+void NoteFailureLabels(const IniDocument& ini, SheetReport& report) {
+    if (!report.notRead.empty()) return;  // the whole sheet is the failure sheet
+    try {
+        for (const LabelReport& label : report.labels)
+            if (const std::string key = "label" + std::to_string(label.index); !ini.Find("labels", key))
+                report.failureLabels.push_back(key);
+    } catch (const Exception&) {
+        // A file cut short: its error says so already.
+    }
+}
+
 }  // namespace
 
-std::vector<SheetReport> CheckSheets(const std::vector<std::string>& files, const std::string& appDir) {
+std::vector<SheetReport> CheckSheets(const std::vector<std::string>& files, const std::string& appDir, bool startUp) {
     HeadlessProgram program(appDir);
     TForm1& form = program.form;
     std::vector<SheetReport> reports;
     for (const std::string& file : files) {
+        if (startUp && !reports.empty() && reports.back().stopsStartUp) break;
         SheetReport report;
         report.file = file;
+        FileProblem problem = FileProblem::kNone;
+        if (!ReadFileBytes(file, kMaxIniFile, problem)) report.notRead = Why(problem);
         auto* sheet = new UTabSheet(&form, form.PageControl1);
+        IniDocument ini;
         try {
             // Read as LoadSheet reads them; a file it cannot read stops here as there.
-            const IniDocument ini = IniDocument::Load(file);
+            ini = IniDocument::Load(file);
+            report.cutValues = CutValuesOf(ini);
             report.id = SheetId(ini);
             report.name = SheetName(ini);
             report.labelNum = ini.ReadInteger("def", "label_num", 1);
@@ -70,6 +104,7 @@ std::vector<SheetReport> CheckSheets(const std::vector<std::string>& files, cons
                 BindCommands(*sheet);
                 report.status = "loaded";
                 Describe(*sheet, report);
+                NoteFailureLabels(ini, report);
             } else {
                 report.status = "refused";
                 report.refusal = report.labelNum <= 0 ? "label_num is 0 or less" : "a sheet named " + report.name +
@@ -84,6 +119,7 @@ std::vector<SheetReport> CheckSheets(const std::vector<std::string>& files, cons
             Describe(*sheet, report);
             if (!dynamic_cast<const EComponentError*>(&e) && !report.labels.empty())
                 report.errorLabel = report.labels.back().index;
+            report.stopsStartUp = startUp;
         }
         reports.push_back(std::move(report));
     }
@@ -93,7 +129,9 @@ std::vector<SheetReport> CheckSheets(const std::vector<std::string>& files, cons
 int ExitStatus(const std::vector<SheetReport>& reports) {
     bool refused = false;
     for (const auto& r : reports) {
-        if (r.status == "error" || !r.straySpeechKeys.empty() || !r.emptyTexts.empty()) return 1;
+        if (r.status == "error" || !r.straySpeechKeys.empty() || !r.emptyTexts.empty() || !r.notRead.empty() ||
+            !r.failureLabels.empty() || !r.cutValues.empty())
+            return 1;
         refused = refused || r.status == "refused";
     }
     return refused ? 2 : 0;
@@ -103,7 +141,12 @@ std::string ReportText(const std::vector<SheetReport>& reports) {
     std::string out;
     for (const auto& r : reports) {
         out += Utf8(r.file) + ": ";
-        if (r.status == "loaded") {
+        if (!r.notRead.empty()) {
+            out += "not read (" + r.notRead + "): ";
+            out += r.status == "loaded" ? "the panel shows the sheet \"未定義\" with the one label \"読み込み失敗\", "
+                                          "which sends Alt\n"
+                                        : "refused: " + Utf8(r.refusal) + "\n";
+        } else if (r.status == "loaded") {
             out += "loaded \"" + Utf8(r.caption) + "\" (" + Utf8(r.name) + "), " + std::to_string(r.labels.size()) +
                    " label(s) in " + std::to_string(r.groups.size()) + " group(s)\n";
         } else if (r.status == "refused") {
@@ -113,10 +156,24 @@ std::string ReportText(const std::vector<SheetReport>& reports) {
             if (r.errorLabel) out += " (record label" + std::to_string(*r.errorLabel) + ")";
             out += "\n";
         }
+        if (!r.failureLabels.empty()) {
+            constexpr std::size_t kNamed = 10;
+            out += Utf8(r.file) + ": label_num " + std::to_string(r.labelNum) + " but no record ";
+            for (std::size_t i = 0; i < r.failureLabels.size() && i < kNamed; ++i)
+                out += (i ? ", " : "") + r.failureLabels[i];
+            if (r.failureLabels.size() > kNamed) out += " (and " + std::to_string(r.failureLabels.size() - kNamed) + " more)";
+            out += ": the panel shows the label \"読み込み失敗\" for each, which sends Alt\n";
+        }
+        for (const std::string& value : r.cutValues)
+            out += Utf8(r.file) + ": " + Utf8(value) + " is longer than " + std::to_string(kMaxIniValue) +
+                   " bytes: the panel reads only its first " + std::to_string(kMaxIniValue) + "\n";
         for (const std::string& key : r.straySpeechKeys)
             out += Utf8(r.file) + ": [speech] " + Utf8(key) + " names no label or group\n";
         for (const int index : r.emptyTexts)
             out += Utf8(r.file) + ": label" + std::to_string(index) + " has no text to type or say\n";
+        if (r.stopsStartUp)
+            out += Utf8(r.file) + ": the panel stops loading sheets here: the sheets after it are not loaded and "
+                                  "scanning does not start\n";
     }
     return out;
 }
@@ -161,6 +218,14 @@ Json SheetsJson(const std::vector<SheetReport>& reports) {
             labels.push_back(std::move(label));
         }
         sheet["labels"] = std::move(labels);
+        if (!r.notRead.empty()) sheet["not_read"] = r.notRead;
+        if (!r.failureLabels.empty()) sheet["failure_labels"] = r.failureLabels;
+        if (!r.cutValues.empty()) {
+            Json cut = Json::array();
+            for (const std::string& value : r.cutValues) cut.push_back(Utf8(value));
+            sheet["cut_values"] = std::move(cut);
+        }
+        if (r.stopsStartUp) sheet["stops_start_up"] = true;
         if (!r.straySpeechKeys.empty()) {
             Json stray = Json::array();
             for (const std::string& key : r.straySpeechKeys) stray.push_back(Utf8(key));
@@ -204,6 +269,34 @@ std::string VoiceText(const SettingsReport& settings) {
     return "no voice: " + why + "; the panel scans silently";
 }
 
+// Settings the panel takes as written that leave it unable to scan, choose
+// or fire.
+std::vector<SettingWarning> WarningsOf(const TForm1& form, const IniDocument& ini) {
+    std::vector<SettingWarning> warnings;
+    const auto warn = [&](const char* key, std::string what) {
+        warnings.push_back({key, ini.Find("global", key).value_or(""), std::move(what)});
+    };
+    const std::int64_t timer = form.Timer1->Interval();
+    if (timer <= 0) warn("Timer", "the timer never ticks: the highlight never moves and the switch does nothing");
+    const bool latched = form.LatchPress || form.PressAtOnce;
+    constexpr std::int32_t kLongestHold = 10000;
+    if (latched && form.AcceptTime > kLongestHold) {
+        warn("AcceptTime", "with LatchPress or PressAtOnce a press counts only once the switch has been held " +
+                               std::to_string(form.AcceptTime) + " ms: longer than " + std::to_string(kLongestHold / 1000) +
+                               " s, so practically no press ever counts");
+    }
+    // A label is fired by a second press within the dwell after the one
+    // that chose it; IgnoreRepeat drops every press that comes sooner.
+    const std::int64_t dwell = static_cast<std::int64_t>(form.Wait) * timer;
+    if (timer > 0 && form.ScanMethod == AutomaticScan && !form.FireOnChoose && form.IgnoreRepeat > dwell) {
+        warn("IgnoreRepeat", "a press within " + std::to_string(form.IgnoreRepeat) +
+                                 " ms of the last one does not count, and a chosen label's dwell ends after " +
+                                 std::to_string(dwell) + " ms (Wait " + std::to_string(form.Wait) + " x Timer " +
+                                 std::to_string(timer) + "): no label can ever fire");
+    }
+    return warnings;
+}
+
 }  // namespace
 
 std::string ReportJson(const std::vector<SheetReport>& reports) { return JsonLine(SheetsJson(reports)); }
@@ -211,30 +304,59 @@ std::string ReportJson(const std::vector<SheetReport>& reports) { return JsonLin
 SettingsReport CheckSettings(const std::string& appDir) {
     HeadlessProgram program(appDir);
     TForm1& form = program.form;
-    form.ReadSettings();
     SettingsReport report;
     report.file = form.SettingsPath;
-    report.notes = form.SettingNotes;
-    const IniDocument settings = IniDocument::Load(form.SettingsPath);
-    for (std::int32_t i = 0; i < form.SheetCount; ++i) report.startupSheets.push_back(form.StartupSheetPath(settings, i));
+    try {
+        form.ReadSettings();
+        report.notes = form.SettingNotes;
+        const IniDocument settings = IniDocument::Load(form.SettingsPath);
+        report.cutValues = CutValuesOf(settings);
+        report.warnings = WarningsOf(form, settings);
+        report.startupStoppedAt = form.ForEachStartupSheet(
+            settings, [&report](const std::string& path) { report.startupSheets.push_back(path); });
+    } catch (const Exception& e) {
+        // The panel shows it and stops: nothing after it is read.
+        report.notes = form.SettingNotes;
+        report.startupSheets.clear();
+        report.error = messages::ForErrorDisplay(e.Message());
+        return report;
+    }
     report.speech = form.Speech;
     if (form.Speech) report.voice = ProbeVoice(form.SpeechRate, form.SpeechVolume, form.SpeechVoice);
     return report;
 }
 
 int ExitStatus(const SettingsReport& settings, const std::vector<SheetReport>& reports) {
+    if (settings.error || !settings.cutValues.empty() || settings.startupStoppedAt >= 0 || !settings.warnings.empty())
+        return 1;
     const int sheets = ExitStatus(reports);
     const bool noVoice = settings.voice && settings.voice->result != SpeechStart::kVoiceMade;
     return (settings.notes.empty() && !noVoice) || sheets == 1 ? sheets : 1;
 }
 
 std::string ReportText(const SettingsReport& settings, const std::vector<SheetReport>& reports) {
+    if (settings.error) {
+        return Utf8(settings.file) + ": error: " + Utf8(*settings.error) + "\n" + Utf8(settings.file) +
+               ": the panel stops there: no sheet is loaded and scanning does not start\n";
+    }
     std::string out;
     for (const SettingNote& note : settings.notes) {
         out += Utf8(settings.file) + ": " + note.key + "=" + Utf8(note.value) + " read as " +
                std::to_string(note.readAs) + ": " + Why(note) + "\n";
     }
-    if (settings.notes.empty()) out += Utf8(settings.file) + ": read as written\n";
+    for (const SettingWarning& warning : settings.warnings)
+        out += Utf8(settings.file) + ": " + warning.key + "=" + Utf8(warning.value) + ": " + warning.what + "\n";
+    for (const std::string& value : settings.cutValues)
+        out += Utf8(settings.file) + ": " + Utf8(value) + " is longer than " + std::to_string(kMaxIniValue) +
+               " bytes: the panel reads only its first " + std::to_string(kMaxIniValue) + "\n";
+    if (settings.startupStoppedAt >= 0) {
+        out += Utf8(settings.file) + ": DefFile" + std::to_string(settings.startupStoppedAt) +
+               " and every key after it are missing: each would load 109.ini again, which is refused as the same "
+               "sheet; the panel stops loading start-up sheets there\n";
+    }
+    if (settings.notes.empty() && settings.warnings.empty() && settings.cutValues.empty() &&
+        settings.startupStoppedAt < 0)
+        out += Utf8(settings.file) + ": read as written\n";
     if (settings.speech) out += Utf8(settings.file) + ": Speech=1: " + VoiceText(settings) + "\n";
     return out + ReportText(reports);
 }
@@ -245,6 +367,19 @@ std::string ReportJson(const SettingsReport& settings, const std::vector<SheetRe
         notes.push_back({{"key", note.key}, {"value", Utf8(note.value)}, {"read_as", note.readAs}, {"why", Why(note)}});
     Json report;
     report["settings"] = {{"file", Utf8(settings.file)}, {"notes", std::move(notes)}};
+    if (settings.error) report["settings"]["error"] = Utf8(*settings.error);
+    if (!settings.warnings.empty()) {
+        Json warnings = Json::array();
+        for (const SettingWarning& warning : settings.warnings)
+            warnings.push_back({{"key", warning.key}, {"value", Utf8(warning.value)}, {"why", warning.what}});
+        report["settings"]["warnings"] = std::move(warnings);
+    }
+    if (!settings.cutValues.empty()) {
+        Json cut = Json::array();
+        for (const std::string& value : settings.cutValues) cut.push_back(Utf8(value));
+        report["settings"]["cut_values"] = std::move(cut);
+    }
+    if (settings.startupStoppedAt >= 0) report["settings"]["start_up_sheets_stop_at"] = settings.startupStoppedAt;
     if (settings.speech) {
         Json voice;
         voice["voice_made"] = nullptr;

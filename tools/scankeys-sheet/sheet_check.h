@@ -40,25 +40,53 @@ struct SheetReport {
     std::optional<bool> repeatFire;    // the sheet's own RepeatFire, when it sets one
     std::vector<std::string> straySpeechKeys;  // keys of section "speech" that name no label or group
     std::vector<int> emptyTexts;               // text and say labels with nothing to type or say
+    // Why the file was not read ("no such file", "a folder" ...), or "": the
+    // panel then shows the failure sheet, or refuses it as a duplicate.
+    std::string notRead;
+    // Records below label_num that the file lacks: the panel shows the
+    // failure label, which sends Alt, for each ("label3").
+    std::vector<std::string> failureLabels;
+    // Values longer than the panel reads, cut as it cuts them: "[section] key".
+    std::vector<std::string> cutValues;
+    // At start-up: this sheet's error stops the panel's loading and its start.
+    bool stopsStartUp = false;
+};
+
+// A setting read as written that leaves the panel unable to do its work.
+struct SettingWarning {
+    std::string key, value;  // as the file has it (Shift_JIS)
+    std::string what;        // what the panel makes of it and why it matters
 };
 
 // The settings file of an application folder as the program reads it.
 struct SettingsReport {
     std::string file;                     // Shift_JIS
     std::vector<SettingNote> notes;       // what was read otherwise than written
+    std::vector<SettingWarning> warnings;
     std::vector<std::string> startupSheets;  // the label data files of section "Sheet"
+    // Where the list of start-up sheets stops repeating its default file
+    // (TForm1::ForEachStartupSheet), or -1.
+    std::int32_t startupStoppedAt = -1;
+    // Values longer than the panel reads, cut as it cuts them: "[section] key".
+    std::vector<std::string> cutValues;
+    // The error the panel stops at while reading the settings, as the error
+    // display shows it (Shift_JIS): no sheet loads and scanning never starts.
+    std::optional<std::string> error;
     bool speech = false;                  // Speech=1
     // With Speech=1, what the speech API made of the voice asked for; none
     // where that cannot be told (anywhere but on Windows).
     std::optional<SpeechStart> voice;
 };
 
-// Files are Shift_JIS paths; appDir ends with its separator.
-std::vector<SheetReport> CheckSheets(const std::vector<std::string>& files, const std::string& appDir);
+// Files are Shift_JIS paths; appDir ends with its separator. As start-up
+// sheets (`startUp`), the first error stops the list, as it stops the panel.
+std::vector<SheetReport> CheckSheets(const std::vector<std::string>& files, const std::string& appDir,
+                                     bool startUp = false);
 
 // 0 when every file loaded, 1 when one had an error, a key of section
-// "speech" that names nothing or a text or say label without a text, 2 when
-// one was refused.
+// "speech" that names nothing, a text or say label without a text, a value
+// cut short, a missing record or was not read at all, 2 when one was
+// refused.
 int ExitStatus(const std::vector<SheetReport>& reports);
 
 std::string ReportText(const std::vector<SheetReport>& reports);

@@ -85,12 +85,17 @@ private:
 
 }  // namespace
 
-SlotCosts MeasureSlots(const ScanModel& model, int sheet) {
+std::optional<SlotCosts> MeasureSlots(const ScanModel& model, int sheet, const SearchBudget& budget) {
     std::vector<std::pair<int, int>> slots;
     const ScanModel alone = SlotModel(model, sheet, slots);
     SlotCosts costs;
     costs.fromStart = Reach(alone, StartState(alone), slots.size());
+    std::size_t measured = 0;
     for (const auto& [group, item] : slots) {
+        if (budget.Over()) return std::nullopt;
+        if (budget.progress && ++measured % 50 == 0)
+            budget.progress("measured the ticks from " + std::to_string(measured) + " of " + std::to_string(slots.size()) +
+                            " places");
         // Chosen, and then fired by a press: the state that firing leaves.
         TypingState fired = StartState(alone);
         fired.scanner.ScanMode = ItemSelected;
@@ -106,7 +111,8 @@ SlotCosts MeasureSlots(const ScanModel& model, int sheet) {
 }
 
 Arrangement OptimiseArrangement(const ScanModel& model, int sheet, const std::u32string& text,
-                                const std::vector<LabelSize>& sizes, const std::vector<bool>& fixed) {
+                                const std::vector<LabelSize>& sizes, const std::vector<bool>& fixed,
+                                const SearchBudget& budget) {
     const Arrangement original = model.sheets.at(static_cast<std::size_t>(sheet)).groups;
     // Labels are numbered here by their slot in the original arrangement.
     std::vector<int> labelOf, groupOfSlot;
@@ -174,7 +180,24 @@ Arrangement OptimiseArrangement(const ScanModel& model, int sheet, const std::u3
         previous = k;
     }
 
-    const SlotCosts slots = MeasureSlots(model, sheet);
+    // Only the labels that follow one another in the text change a swap's
+    // worth: each label's neighbours, either way.
+    std::vector<std::vector<std::size_t>> neighbours(n);
+    for (std::size_t a = 0; a < n; ++a)
+        for (std::size_t k = 0; k < n; ++k)
+            if (k != a && (follows[a][k] != 0 || follows[k][a] != 0)) neighbours[a].push_back(k);
+    std::vector<std::vector<std::size_t>> followers(n);  // k with follows[a][k] != 0
+    for (std::size_t a = 0; a < n; ++a)
+        for (std::size_t k = 0; k < n; ++k)
+            if (follows[a][k] != 0) followers[a].push_back(k);
+
+    if (budget.progress) budget.progress("measuring the ticks between the sheet's " + std::to_string(n) + " places");
+    const std::optional<SlotCosts> measured = MeasureSlots(model, sheet, budget);
+    if (!measured) {
+        if (budget.progress) budget.progress("out of time before the places were measured: the sheet stays as it is");
+        return original;
+    }
+    const SlotCosts& slots = *measured;
     std::vector<std::size_t> at(n);  // label (by original slot) -> its slot now
     for (std::size_t k = 0; k < n; ++k) at[k] = k;
     auto size = [&](std::size_t k) { return sizes[static_cast<std::size_t>(labelOf[k])]; };
@@ -184,14 +207,21 @@ Arrangement OptimiseArrangement(const ScanModel& model, int sheet, const std::u3
     };
     const auto& C = slots.between;
     // What swapping the slots of a and b changes in the total.
+    std::vector<std::uint64_t> seen(n, 0);
+    std::uint64_t visit = 0;
     auto delta = [&](std::size_t a, std::size_t b) {
         const std::size_t p = at[a], q = at[b];
         std::int64_t d = (starts[a] - starts[b]) * (slots.fromStart[q] - slots.fromStart[p]);
-        for (std::size_t k = 0; k < n; ++k) {
-            if (k == a || k == b) continue;
-            const std::size_t r = at[k];
-            d += (follows[a][k] - follows[b][k]) * (C[q][r] - C[p][r]);
-            d += (follows[k][a] - follows[k][b]) * (C[r][q] - C[r][p]);
+        // Every other label whose term is not 0 is a neighbour of a or of b.
+        ++visit;
+        for (const std::size_t ab : {a, b}) {
+            for (const std::size_t k : neighbours[ab]) {
+                if (k == a || k == b || seen[k] == visit) continue;
+                seen[k] = visit;
+                const std::size_t r = at[k];
+                d += (follows[a][k] - follows[b][k]) * (C[q][r] - C[p][r]);
+                d += (follows[k][a] - follows[k][b]) * (C[r][q] - C[r][p]);
+            }
         }
         d += follows[a][a] * (C[q][q] - C[p][p]) + follows[b][b] * (C[p][p] - C[q][q]);
         d += follows[a][b] * (C[q][p] - C[p][q]) + follows[b][a] * (C[p][q] - C[q][p]);
@@ -201,34 +231,49 @@ Arrangement OptimiseArrangement(const ScanModel& model, int sheet, const std::u3
         std::int64_t t = 0;
         for (std::size_t a = 0; a < n; ++a) {
             t += starts[a] * slots.fromStart[at[a]];
-            for (std::size_t b = 0; b < n; ++b) t += follows[a][b] * C[at[a]][at[b]];
+            for (const std::size_t b : followers[a]) t += follows[a][b] * C[at[a]][at[b]];
         }
         return t;
     };
+    // False when the budget ran out on the way down: `at` is then worse
+    // than where it started, or no better.
     auto descend = [&] {
         for (bool improved = true; improved;) {
             improved = false;
-            for (std::size_t a = 0; a < n; ++a)
+            for (std::size_t a = 0; a < n; ++a) {
+                if (budget.Over()) return false;
                 for (std::size_t b = a + 1; b < n; ++b)
                     if (movable(a, b) && delta(a, b) < 0) {
                         std::swap(at[a], at[b]);
                         improved = true;
                     }
+            }
         }
+        return true;
     };
 
     // Iterated local search: descend, shake a few labels, keep what is better.
-    descend();
+    const std::int64_t startTotal = total();
     std::vector<std::size_t> best = at;
-    std::int64_t bestTotal = total();
+    std::int64_t bestTotal = startTotal;
+    // Stopped on the way down, the descent still only ever swapped for less.
+    descend();
+    if (const std::int64_t t = total(); t < bestTotal) {
+        bestTotal = t;
+        best = at;
+    }
     Random random;
     constexpr int kRounds = 200, kShake = 4;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < kRounds && !budget.Over(); ++round) {
+        if (budget.progress && round % 20 == 0)
+            budget.progress("round " + std::to_string(round) + " of " + std::to_string(kRounds) + ": " +
+                            std::to_string(bestTotal) + " ticks by the places' measure (" + std::to_string(startTotal) +
+                            " as the sheet is)");
         for (int s = 0; s < kShake; ++s) {
             const std::size_t a = random.Below(static_cast<std::uint32_t>(n)), b = random.Below(static_cast<std::uint32_t>(n));
             if (a != b && movable(a, b)) std::swap(at[a], at[b]);
         }
-        descend();
+        if (!descend()) break;  // half-way down: not a finished round
         if (const std::int64_t t = total(); t < bestTotal) {
             bestTotal = t;
             best = at;
@@ -236,6 +281,9 @@ Arrangement OptimiseArrangement(const ScanModel& model, int sheet, const std::u3
             at = best;
         }
     }
+    if (budget.progress)
+        budget.progress(std::string(budget.Over() ? "out of time" : "done") + ": " + std::to_string(bestTotal) +
+                        " ticks by the places' measure (" + std::to_string(startTotal) + " as the sheet is)");
 
     Arrangement arranged = original;
     for (std::size_t k = 0; k < n; ++k) {

@@ -6,6 +6,7 @@
 #include <set>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "text/keyboard_jp109.h"
 
@@ -167,6 +168,7 @@ public:
         // The graph's memory is bounded: it starts again between searches.
         if (graph_.size() > kMaxStates) graph_.Clear();
         ++generation_;
+        firings_.clear();
         for (auto& bucket : buckets_) bucket.clear();
         buckets_.clear();
         for (std::size_t s = 0; s < sources.size(); ++s) Reach(graph_.Intern(sources[s].state), sources[s].cost, -1, 0, s);
@@ -176,6 +178,7 @@ public:
         for (std::size_t cost = 0; cost < buckets_.size(); ++cost) {
             if (best != kUnreached && static_cast<std::int64_t>(cost) > best + margin_) break;
             for (std::size_t k = 0; k < buckets_[cost].size(); ++k) {
+                if (graph_.size() > kMaxSearchStates) throw NotModelled(TooManyStates());
                 const std::uint32_t n = buckets_[cost][k];
                 if (visits_[n].cost != static_cast<std::int64_t>(cost)) continue;  // reached cheaper since
                 graph_.StepsOf(n, steps);
@@ -189,8 +192,12 @@ public:
                     if (typed.empty()) {
                         Reach(static_cast<std::uint32_t>(step.next), nextCost, static_cast<std::int64_t>(n), shown, source);
                     } else if (text_.compare(position, typed.size(), typed) == 0) {
-                        terminals.push_back({typed.size(), step.fired, graph_.State(static_cast<std::uint32_t>(step.next)),
-                                             nextCost, source, Path(n, shown)});
+                        // The same typing into the same state again costs no
+                        // less: the first, cheapest one is the one that counts.
+                        const auto firing = (static_cast<std::uint64_t>(typed.size()) << 32) | static_cast<std::uint32_t>(step.next);
+                        if (firings_.insert(firing).second)
+                            terminals.push_back({typed.size(), step.fired, graph_.State(static_cast<std::uint32_t>(step.next)),
+                                                 nextCost, source, Path(n, shown)});
                         best = std::min(best, nextCost);
                     }
                 }
@@ -228,12 +235,22 @@ private:
     }
 
     static constexpr std::size_t kMaxStates = 1 << 20;
+    // One search that reaches more states than this gives up rather than
+    // fill memory: a long Wait or IgnoreRepeat, counted in ticks, makes a
+    // state of every tick of it on every label.
+    static constexpr std::size_t kMaxSearchStates = 1 << 22;
+    static std::string TooManyStates() {
+        return "cost gives up: the scanner passes through more than " + std::to_string(kMaxSearchStates) +
+               " states on the way to one character (a long Wait or IgnoreRepeat, in ticks, makes a state of each "
+               "tick on each label)";
+    }
     StateGraph graph_;
     const std::u32string& text_;
     const int margin_;
     std::uint64_t generation_ = 0;
     std::vector<Visit> visits_;  // by state number
     std::vector<std::vector<std::uint32_t>> buckets_;  // state numbers by cost
+    std::unordered_set<std::uint64_t> firings_;  // this search's terminals: length and state
 };
 
 int DefaultMargin(const ScanModel& model) {
@@ -242,19 +259,112 @@ int DefaultMargin(const ScanModel& model) {
         groups = std::max(groups, sheet.groups.size());
         for (const auto& group : sheet.groups) items = std::max(items, group.size());
     }
-    return 2 * (model.wait + static_cast<int>(groups + items));
+    // A Wait near 2^31 would overflow an int.
+    const std::int64_t margin = 2 * (static_cast<std::int64_t>(model.wait) + static_cast<std::int64_t>(groups + items));
+    return static_cast<int>(std::min<std::int64_t>(margin, std::numeric_limits<int>::max()));
 }
 
 struct LayerEntry {
     TypingState state;
     std::int64_t cost;
-    std::size_t fromLayer;  // npos: the start
-    std::string fromKey;    // the key of the state it came from
-    std::string inputs;     // the ticks from that state to this one
-    int label;              // fired by the last of them
+    std::uint32_t step;  // the last step of its way, in the Trail
 };
 // The states the text up to a position may leave the scanner in, by key.
 using Layer = std::unordered_map<std::string, LayerEntry>;
+
+// The ways to the states of the layers still open, as a tree of steps (the
+// ticks from one layer's state to the firing that typed the next
+// characters). The steps every open way shares are final: they are kept
+// compactly, and the tree starts again from the last of them, so that memory
+// follows the layers open, not the text.
+class Trail {
+public:
+    struct Step {
+        std::uint32_t parent;   // a step made before it; the root is its own parent
+        std::uint32_t begin, end;  // the characters its firing typed
+        int label;
+        std::size_t inputsAt;   // its ticks in inputs_
+        std::uint32_t inputsLength;
+    };
+
+    Trail() { steps_.push_back({0, 0, 0, -1, 0, 0}); }
+
+    std::uint32_t Root() const { return 0; }
+
+    std::uint32_t Add(std::uint32_t parent, std::size_t begin, std::size_t end, int label, const std::string& inputs) {
+        steps_.push_back({parent, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end), label,
+                          inputs_.size(), static_cast<std::uint32_t>(inputs.size())});
+        inputs_ += inputs;
+        return static_cast<std::uint32_t>(steps_.size() - 1);
+    }
+
+    bool WantsCompacting() const { return steps_.size() > 2 * keptAfterCompacting_ + 4096; }
+
+    // Keeps the steps the open entries' ways take, and moves those they all
+    // share to the final ones; renumbers the entries' steps.
+    void Compact(const std::vector<LayerEntry*>& open) {
+        if (open.empty()) return;
+        const std::size_t count = steps_.size();
+        std::vector<std::uint32_t> ways(count, 0);  // open entries whose way takes the step
+        for (const LayerEntry* entry : open) ++ways[entry->step];
+        for (std::size_t i = count; i-- > 1;) ways[steps_[i].parent] += ways[i];
+        const auto all = static_cast<std::uint32_t>(open.size());
+        // Every step all ways take, from the root on: a chain, in order.
+        std::uint32_t root = 0;
+        for (std::uint32_t i = 1; i < count; ++i) {
+            if (ways[i] != all) continue;
+            const Step& step = steps_[i];
+            final_.push_back({step.begin, step.end, step.label, step.inputsLength});
+            finalInputs_.append(inputs_, step.inputsAt, step.inputsLength);
+            root = i;
+        }
+        std::vector<std::uint32_t> renumbered(count, 0);
+        std::vector<Step> kept{{0, 0, 0, -1, 0, 0}};
+        std::string keptInputs;
+        renumbered[root] = 0;
+        for (std::uint32_t i = root + 1; i < count; ++i) {
+            if (ways[i] == 0 || ways[i] == all) continue;
+            Step step = steps_[i];
+            step.parent = renumbered[step.parent];
+            keptInputs.append(inputs_, step.inputsAt, step.inputsLength);
+            step.inputsAt = keptInputs.size() - step.inputsLength;
+            renumbered[i] = static_cast<std::uint32_t>(kept.size());
+            kept.push_back(step);
+        }
+        for (LayerEntry* entry : open) entry->step = renumbered[entry->step];
+        steps_ = std::move(kept);
+        inputs_ = std::move(keptInputs);
+        keptAfterCompacting_ = steps_.size();
+    }
+
+    // The way to the step, from the start: its steps from the last to the
+    // first, each with its ticks.
+    template <class Visit>
+    void Backwards(std::uint32_t last, Visit visit) const {
+        for (std::uint32_t at = last; at != 0; at = steps_[at].parent) {
+            const Step& step = steps_[at];
+            visit(step.begin, step.end, step.label, std::string_view(inputs_).substr(step.inputsAt, step.inputsLength));
+        }
+        std::size_t end = finalInputs_.size();
+        for (std::size_t i = final_.size(); i-- > 0;) {
+            const Final& step = final_[i];
+            end -= step.inputsLength;
+            visit(step.begin, step.end, step.label, std::string_view(finalInputs_).substr(end, step.inputsLength));
+        }
+    }
+
+private:
+    struct Final {
+        std::uint32_t begin, end;
+        int label;
+        std::uint32_t inputsLength;
+    };
+    std::vector<Step> steps_;
+    std::string inputs_;
+    std::size_t keptAfterCompacting_ = 1;
+    std::vector<Final> final_;  // in the order of the text
+    std::string finalInputs_;
+};
 
 }  // namespace
 
@@ -351,15 +461,27 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
         if (model.ime) longest = std::max(longest, 2 * action.keys.size());
     }
 
-    std::vector<Layer> layers(text.size() + 1);
+    // Only the layers a firing can still reach are open: a window of the
+    // longest typing over the text.
+    std::vector<Layer> layers(longest + 1);
+    const auto layerAt = [&](std::size_t position) -> Layer& { return layers[position % layers.size()]; };
     const TypingState start = StartState(model);
-    layers[0].emplace(start.Key(), LayerEntry{start, 0, std::string::npos, "", "", -1});
+    Trail trail;
+    layerAt(0).emplace(start.Key(), LayerEntry{start, 0, trail.Root()});
     // What a search found, by the text it had before it and its sources.
     std::unordered_map<std::string, std::vector<Terminal>> memory;
+    constexpr std::size_t kMaxRemembered = 1 << 16;
     Searcher searcher(model, text, margin);
     std::string key;
     for (std::size_t position = 0; position < text.size(); ++position) {
-        Layer& layer = layers[position];
+        if (position > 0) layerAt(position - 1) = Layer();  // closed: a fresh map for the layer it becomes
+        if (trail.WantsCompacting()) {
+            std::vector<LayerEntry*> open;
+            for (std::size_t p = position; p <= std::min(text.size(), position + longest); ++p)
+                for (auto& [stateKey, entry] : layerAt(p)) open.push_back(&entry);
+            trail.Compact(open);
+        }
+        Layer& layer = layerAt(position);
         if (layer.empty()) continue;
         std::vector<std::pair<std::string, const LayerEntry*>> ordered;  // sources in a fixed order
         std::int64_t cheapest = kUnreached;
@@ -390,37 +512,45 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
             sourceKeys.push_back(&layer.find(bytes.substr(0, bytes.size() - sizeof(std::int64_t)))->first);
         }
         auto found = memory.find(key);
-        if (found == memory.end()) found = memory.emplace(key, searcher.Search(sources, position)).first;
+        if (found == memory.end()) {
+            // Forgetting costs time, never a result: a search gives the same again.
+            if (memory.size() >= kMaxRemembered) memory.clear();
+            found = memory.emplace(key, searcher.Search(sources, position)).first;
+        }
         for (const Terminal& t : found->second) {
-            Layer& next = layers[position + t.length];
+            Layer& next = layerAt(position + t.length);
             const std::int64_t cost = cheapest + t.cost;
-            const LayerEntry entry{t.state, cost, position, *sourceKeys[t.source], t.inputs, t.label};
-            auto [it, added] = next.try_emplace(t.state.Key(), entry);
-            if (!added && cost < it->second.cost) it->second = entry;
+            const std::string stateKey = t.state.Key();
+            const auto known = next.find(stateKey);
+            if (known != next.end() && cost >= known->second.cost) continue;
+            const LayerEntry& from = layer.find(*sourceKeys[t.source])->second;
+            const std::uint32_t step = trail.Add(from.step, position, position + t.length, t.label, t.inputs);
+            if (known == next.end()) {
+                next.emplace(stateKey, LayerEntry{t.state, cost, step});
+            } else {
+                known->second = LayerEntry{t.state, cost, step};
+            }
         }
     }
+    Layer& ends = layerAt(text.size());
     // The end leaves no romaji unmade: it would stay in the text as letters.
-    std::erase_if(layers[text.size()], [](const auto& entry) { return !entry.second.state.ime.Pending().empty(); });
-    if (layers[text.size()].empty()) return std::nullopt;
+    std::erase_if(ends, [](const auto& entry) { return !entry.second.state.ime.Pending().empty(); });
+    if (ends.empty()) return std::nullopt;
 
     // The cheapest end, and the way back to the start.
-    const auto last = std::min_element(layers[text.size()].begin(), layers[text.size()].end(),
+    const auto last = std::min_element(ends.begin(), ends.end(),
                                        [](const auto& a, const auto& b) { return a.second.cost < b.second.cost; });
     TypingCost result;
     result.ticks = last->second.cost;
     result.characters = text.size();
-    std::vector<std::string> segments;
+    std::vector<std::string_view> segments;
     std::map<char32_t, double> spent;
-    std::size_t end = text.size();
-    for (const LayerEntry* entry = &last->second; entry->fromLayer != std::string::npos;) {
-        segments.push_back(entry->inputs);
-        const std::size_t begin = entry->fromLayer;
-        const double each = static_cast<double>(entry->inputs.size()) / static_cast<double>(end - begin);
+    trail.Backwards(last->second.step, [&](std::size_t begin, std::size_t end, int label, std::string_view inputs) {
+        segments.push_back(inputs);
+        const double each = static_cast<double>(inputs.size()) / static_cast<double>(end - begin);
         for (std::size_t i = begin; i < end; ++i) spent[text[i]] += each;
-        result.labelTicks[entry->label] += static_cast<double>(entry->inputs.size());
-        end = begin;
-        entry = &layers[begin].at(entry->fromKey);
-    }
+        result.labelTicks[label] += static_cast<double>(inputs.size());
+    });
     for (auto it = segments.rbegin(); it != segments.rend(); ++it) result.pattern += *it;
     if (model.ime) {
         // A label that only spells (k of ka) leads to its own firing too.

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 
 #include "base/text.h"
@@ -49,6 +51,41 @@ std::optional<std::string> ReadFileBytes(const std::string& path) {
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
+    return bytes;
+}
+
+std::optional<std::string> ReadFileBytes(const std::string& path, std::size_t maxBytes, FileProblem& problem) {
+    // Without O_NONBLOCK, opening a pipe waits for a writer.
+    const int fd = ::open(Cp932ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        problem = errno == ENOENT || errno == ENOTDIR ? FileProblem::kMissing : FileProblem::kUnreadable;
+        return std::nullopt;
+    }
+    struct stat st {};
+    problem = FileProblem::kNone;
+    if (::fstat(fd, &st) != 0) {
+        problem = FileProblem::kUnreadable;
+    } else if (S_ISDIR(st.st_mode)) {
+        problem = FileProblem::kFolder;
+    } else if (!S_ISREG(st.st_mode)) {
+        problem = FileProblem::kNotAFile;
+    } else if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        problem = FileProblem::kTooLarge;
+    }
+    std::string bytes;
+    char buffer[65536];
+    // A file may grow while it is read: no more than one byte beyond the limit.
+    while (problem == FileProblem::kNone) {
+        const std::size_t want = std::min(sizeof buffer, maxBytes + 1 - bytes.size());
+        const ssize_t n = ::read(fd, buffer, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) problem = FileProblem::kUnreadable;
+        if (n <= 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > maxBytes) problem = FileProblem::kTooLarge;
+    }
+    ::close(fd);
+    if (problem != FileProblem::kNone) return std::nullopt;
     return bytes;
 }
 

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 
 #include "platform/win32/owned_handle.h"
@@ -140,6 +141,58 @@ std::optional<std::string> ReadFileBytes(const std::string& path) {
         if (!::ReadFile(Raw(file), bytes.data() + used, want, &got, nullptr)) return std::nullopt;
         if (got == 0) break;
         used += got;
+    }
+    bytes.resize(used);
+    return bytes;
+}
+
+std::optional<std::string> ReadFileBytes(const std::string& path, std::size_t maxBytes, FileProblem& problem) {
+    const std::wstring wide = PathToWide(path);
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        problem = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME
+                      ? FileProblem::kMissing
+                      : FileProblem::kUnreadable;
+        return std::nullopt;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        problem = FileProblem::kFolder;
+        return std::nullopt;
+    }
+    OwnedHandle file = Open(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    if (!file) {
+        problem = FileProblem::kUnreadable;
+        return std::nullopt;
+    }
+    // Devices (NUL, CON, COM1) and pipes are not files to read whole.
+    if (::GetFileType(Raw(file)) != FILE_TYPE_DISK) {
+        problem = FileProblem::kNotAFile;
+        return std::nullopt;
+    }
+    LARGE_INTEGER size{};
+    if (::GetFileSizeEx(Raw(file), &size) && static_cast<std::uint64_t>(size.QuadPart) > maxBytes) {
+        problem = FileProblem::kTooLarge;
+        return std::nullopt;
+    }
+    problem = FileProblem::kNone;
+    std::string bytes(std::min<std::size_t>(static_cast<std::size_t>(size.QuadPart), maxBytes) + 1, '\0');
+    std::size_t used = 0;
+    // A file may grow while it is read: no more than one byte beyond the limit.
+    while (used <= maxBytes) {
+        if (used == bytes.size()) bytes.resize(std::min(bytes.size() * 2, maxBytes + 1));
+        const auto want = static_cast<DWORD>(std::min(kChunk, bytes.size() - used));
+        DWORD got = 0;
+        if (!::ReadFile(Raw(file), bytes.data() + used, want, &got, nullptr)) {
+            problem = FileProblem::kUnreadable;
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        used += got;
+    }
+    if (used > maxBytes) {
+        problem = FileProblem::kTooLarge;
+        return std::nullopt;
     }
     bytes.resize(used);
     return bytes;
