@@ -185,6 +185,7 @@ private:
         void SayItem(const ScanPage& page) override;
         bool Fire(const ScanPage& page) override;
         void ActingAtOnce() override;
+        bool TakePress() override;
         void ShowPaused(bool paused) override;
         void Bell(bool on) override;
 
