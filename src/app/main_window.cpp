@@ -63,6 +63,10 @@ TForm1::TForm1(ui::Component* owner, Services& services_, const std::string& exe
         ShowScanState("");
     };
 
+    HoldTimer = new ui::Timer(this);
+    HoldTimer->SetInterval(50);
+    HoldTimer->onTimer = [this] { CheckCancelHold(); };
+
     SampleTimer = new ui::Timer(this);
     SampleTimer->SetInterval(10);
     SampleTimer->onTimer = [this] { SampleSwitch(); };

@@ -5,8 +5,8 @@
 //   <ms> button down <n> | button up <n>     (1 left, 2 right, 3 middle, 4 and 5 the side buttons)
 // It also watches the panel from outside: its progress bar, the one control
 // that shows when a tick has passed, its caption (UTF-8), and any dialog box
-// of the panel's process, which would stop the scanning:
-//   <ms> panel | progress <position> | caption <text> | dialog <title>
+// of the panel's process, which would stop the scanning, and its closing:
+//   <ms> panel | progress <position> | caption <text> | dialog <title> | gone <title>
 // Codes are hexadecimal (0x31). With --realtime the first field is instead
 // the wall clock in microseconds since 1970 (as bash's EPOCHREALTIME without
 // its point), for a script to time what it sent.
@@ -35,6 +35,8 @@ HWND progressBar = nullptr;
 long long lastPosition = -1;
 wchar_t lastCaption[128] = L"";
 HWND dialogsSeen[16] = {};
+wchar_t dialogTitles[16][96] = {};
+bool dialogsGone[16] = {};
 using PreciseTime = void(WINAPI*)(FILETIME*);
 PreciseTime realtime = nullptr;  // set with --realtime
 
@@ -86,17 +88,26 @@ BOOL CALLBACK FindDialog(HWND window, LPARAM panelProcess) {
     GetWindowThreadProcessId(window, &process);
     if (process != static_cast<DWORD>(panelProcess) || lstrcmpW(name, L"#32770") != 0 || !IsWindowVisible(window))
         return TRUE;
-    for (HWND& seen : dialogsSeen) {
+    for (int i = 0; i < 16; ++i) {
+        HWND& seen = dialogsSeen[i];
         if (seen == window) return TRUE;
         if (!seen) {
             seen = window;
-            wchar_t title[96] = L"";
-            GetWindowTextW(window, title, 96);
-            Log("dialog %s", Utf8(title).c_str());
+            GetWindowTextW(window, dialogTitles[i], 96);
+            Log("dialog %s", Utf8(dialogTitles[i]).c_str());
             return TRUE;
         }
     }
     return TRUE;
+}
+
+// A dialog box logged before that is no longer on screen, logged once.
+void LogGoneDialogs() {
+    for (int i = 0; i < 16 && dialogsSeen[i]; ++i) {
+        if (dialogsGone[i] || (IsWindow(dialogsSeen[i]) && IsWindowVisible(dialogsSeen[i]))) continue;
+        dialogsGone[i] = true;
+        Log("gone %s", Utf8(dialogTitles[i]).c_str());
+    }
 }
 
 void WatchPanel() {
@@ -118,6 +129,7 @@ void WatchPanel() {
     DWORD process = 0;
     GetWindowThreadProcessId(panel, &process);
     EnumWindows(FindDialog, static_cast<LPARAM>(process));
+    LogGoneDialogs();
     DWORD_PTR position = 0;
     if (!SendMessageTimeoutW(progressBar, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 500, &position)) return;
     if (static_cast<long long>(position) == lastPosition) return;

@@ -41,6 +41,9 @@ public:
     std::unique_ptr<WindowPeer> CreatePeer(WinControl& control) override;
     std::unique_ptr<TimerPeer> StartTimer(Timer& timer) override;
     bool ExecuteOpenDialog(OpenDialog& dialog) override;
+    // The dialog that onOpenDialog stands for answers as cancelled,
+    // whatever onOpenDialog returns.
+    void CancelOpenDialog() override { dialogCancelled_ = true; }
     void ShowError(const std::string& titleSjis, const std::string& textSjis) override;
     void ProcessMessages() override;
     void Run() override;
@@ -56,6 +59,7 @@ private:
     };
     std::vector<Running> running_;
     std::int64_t now_ = 0;
+    bool dialogCancelled_ = false;
 };
 
 }  // namespace scankeys::ui
