@@ -3,6 +3,7 @@
 // the settings, and the state that the scanner and the commands share.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <utility>
@@ -53,6 +54,8 @@ public:
     // The label data file of start-up sheet index, as section "Sheet" of
     // the settings names it.
     std::string StartupSheetPath(const IniDocument& settings, std::int32_t index) const;
+    // A sheet whose file raises an error is refused like a bad file, and
+    // the others still load; the errors are shown once the creation is done.
     void LoadStartupSheets();
     void BuildStatusPanel();
     // The scanner's tick, with the switches as read now.
@@ -231,6 +234,8 @@ private:
     bool voiceMade_ = false;
     std::int64_t holdSince_ = -1;  // when the hold CheckCancelHold measures began; -1: none
     bool holdUsed_ = false;        // that hold has cancelled a dialog already
+    // Errors of the start-up sheets, shown once the creation has ended.
+    std::vector<std::exception_ptr> startupErrors_;
 };
 
 // The one main window while the program runs.

@@ -72,6 +72,7 @@ bool HeadlessBackend::ExecuteOpenDialog(OpenDialog& dialog) {
 
 void HeadlessBackend::ShowError(const std::string&, const std::string& textSjis) {
     errorsShown.push_back(textSjis);
+    if (onShowError) onShowError();
 }
 
 void HeadlessBackend::ProcessMessages() {

@@ -19,6 +19,9 @@ public:
     std::vector<std::string> errorsShown;
     // Answers an open-file dialog: a full path, or nothing for cancel.
     std::function<std::optional<std::string>(OpenDialog&)> onOpenDialog;
+    // Runs while the error display shows a box (its message loop: a tick
+    // may go here).
+    std::function<void()> onShowError;
     // Runs when the program lets pending messages run (a nested tick may go here).
     std::function<void()> onProcessMessages;
     // Stands for the message loop: runs once while the program runs.

@@ -73,7 +73,9 @@ void Win32Backend::ShowError(const std::string& titleSjis, const std::string& te
     const HWND typingInto = GetForegroundWindow();
     typingInto_ = reinterpret_cast<std::uintptr_t>(typingInto);
     beforeError_ = win32::ThreadDialogs();
-    MessageBoxW(owner, Cp932ToWide(textSjis).c_str(), Cp932ToWide(titleSjis).c_str(), MB_OK | MB_ICONSTOP);
+    // Without an owner (before the panel shows) it must not hide behind it.
+    const UINT style = MB_OK | MB_ICONSTOP | (owner ? 0 : MB_TOPMOST);
+    MessageBoxW(owner, Cp932ToWide(textSjis).c_str(), Cp932ToWide(titleSjis).c_str(), style);
     beforeError_.clear();
     typingInto_ = 0;
     if (typingInto && IsWindow(typingInto) && GetForegroundWindow() != typingInto) SetForegroundWindow(typingInto);
