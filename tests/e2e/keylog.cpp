@@ -10,7 +10,9 @@
 // Codes are hexadecimal (0x31). With --realtime the first field is instead
 // the wall clock in microseconds since 1970 (as bash's EPOCHREALTIME without
 // its point), for a script to time what it sent.
-// Usage: keylog.exe LOG_FILE [--realtime]
+// With --with-panel it ends once the panel it saw has gone (for a keylog
+// that the panel itself starts).
+// Usage: keylog.exe LOG_FILE [--realtime | --with-panel]
 
 #include <windows.h>
 
@@ -39,6 +41,8 @@ wchar_t dialogTitles[16][96] = {};
 bool dialogsGone[16] = {};
 using PreciseTime = void(WINAPI*)(FILETIME*);
 PreciseTime realtime = nullptr;  // set with --realtime
+bool withPanel = false;          // set with --with-panel
+bool panelSeen = false;
 
 unsigned long long Now() {
     if (!realtime) return GetTickCount64();
@@ -112,12 +116,17 @@ void LogGoneDialogs() {
 
 void WatchPanel() {
     if (!progressBar || !IsWindow(progressBar)) {
+        if (withPanel && panelSeen) {
+            PostQuitMessage(0);
+            return;
+        }
         progressBar = nullptr;
         panel = nullptr;
         EnumWindows(FindPanel, reinterpret_cast<LPARAM>(&panel));
         if (!panel) return;
         EnumChildWindows(panel, FindProgressBar, reinterpret_cast<LPARAM>(&progressBar));
         if (!progressBar) return;
+        panelSeen = true;
         Log("panel");
     }
     wchar_t caption[128] = L"";
@@ -168,11 +177,13 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     int count = 0;
     wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (!args || count < 2 || count > 3 || (count == 3 && lstrcmpW(args[2], L"--realtime") != 0)) {
-        std::fprintf(stderr, "usage: keylog.exe LOG_FILE [--realtime]\n");
+    const bool option = count == 3 && (lstrcmpW(args[2], L"--realtime") == 0 || lstrcmpW(args[2], L"--with-panel") == 0);
+    if (!args || count < 2 || count > 3 || (count == 3 && !option)) {
+        std::fprintf(stderr, "usage: keylog.exe LOG_FILE [--realtime | --with-panel]\n");
         return 2;
     }
-    if (count == 3) {
+    withPanel = count == 3 && lstrcmpW(args[2], L"--with-panel") == 0;
+    if (count == 3 && !withPanel) {
         realtime = reinterpret_cast<PreciseTime>(
             reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetSystemTimePreciseAsFileTime")));
         if (!realtime) {
