@@ -26,7 +26,9 @@ std::wstring OpenDialogFilter(std::string_view filterSjis) {
 }  // namespace win32
 
 void Win32Backend::CancelOpenDialog() {
-    const HWND dialog = reinterpret_cast<HWND>(win32::NewDialog(beforeDialog_));
+    // Not the error display, should it show above the dialog.
+    const std::uintptr_t box = errorOpen_ ? win32::NewDialog(beforeError_) : 0;
+    const HWND dialog = reinterpret_cast<HWND>(win32::NewDialog(beforeDialog_, box));
     if (dialog) PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
 }
 

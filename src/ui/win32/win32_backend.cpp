@@ -55,9 +55,9 @@ std::vector<std::uintptr_t> ThreadDialogs() {
     return found;
 }
 
-std::uintptr_t NewDialog(const std::vector<std::uintptr_t>& before) {
+std::uintptr_t NewDialog(const std::vector<std::uintptr_t>& before, std::uintptr_t other) {
     for (std::uintptr_t window : ThreadDialogs())
-        if (std::find(before.begin(), before.end(), window) == before.end()) return window;
+        if (window != other && std::find(before.begin(), before.end(), window) == before.end()) return window;
     return 0;
 }
 
@@ -73,10 +73,12 @@ void Win32Backend::ShowError(const std::string& titleSjis, const std::string& te
     const HWND typingInto = GetForegroundWindow();
     typingInto_ = reinterpret_cast<std::uintptr_t>(typingInto);
     beforeError_ = win32::ThreadDialogs();
+    errorOpen_ = true;
     // Without an owner (before the panel shows) it must not hide behind it.
     const UINT style = MB_OK | MB_ICONSTOP | (owner ? 0 : MB_TOPMOST);
     MessageBoxW(owner, Cp932ToWide(textSjis).c_str(), Cp932ToWide(titleSjis).c_str(), style);
     beforeError_.clear();
+    errorOpen_ = false;
     typingInto_ = 0;
     if (typingInto && IsWindow(typingInto) && GetForegroundWindow() != typingInto) SetForegroundWindow(typingInto);
 }

@@ -55,13 +55,14 @@ private:
     // open: the one that is not among them is it.
     std::vector<std::uintptr_t> beforeError_, beforeDialog_;
     std::uintptr_t typingInto_ = 0;  // the foreground window when the box opened
+    bool errorOpen_ = false;
 };
 
 namespace win32 {
 // The visible dialog windows ("#32770") of the calling thread.
 std::vector<std::uintptr_t> ThreadDialogs();
-// The one of them not in before; 0 when there is none.
-std::uintptr_t NewDialog(const std::vector<std::uintptr_t>& before);
+// The one of them not in before, nor the one given; 0 when there is none.
+std::uintptr_t NewDialog(const std::vector<std::uintptr_t>& before, std::uintptr_t other = 0);
 }  // namespace win32
 
 }  // namespace scankeys::ui
