@@ -63,6 +63,10 @@ TForm1::TForm1(ui::Component* owner, Services& services_, const std::string& exe
         ShowScanState("");
     };
 
+    HoldTimer = new ui::Timer(this);
+    HoldTimer->SetInterval(50);
+    HoldTimer->onTimer = [this] { CheckCancelHold(); };
+
     SampleTimer = new ui::Timer(this);
     SampleTimer->SetInterval(10);
     SampleTimer->onTimer = [this] { SampleSwitch(); };
@@ -86,11 +90,16 @@ void TForm1::RunFormCreate() {
     try {
         FormCreate();
     } catch (...) {
-        if (auto* app = ui::Application::Instance()) {
-            app->ShowException(std::current_exception());
-        } else {
-            throw;
-        }
+        startupErrors_.insert(startupErrors_.begin(), std::current_exception());
+    }
+    // Shown once the switch is taken and scanning runs, so that the switch
+    // can answer each box; one after another, never stacked.
+    std::vector<std::exception_ptr> errors = std::move(startupErrors_);
+    startupErrors_.clear();
+    auto* app = ui::Application::Instance();
+    for (const std::exception_ptr& error : errors) {
+        if (!app) std::rethrow_exception(error);
+        app->ShowException(error);
     }
 }
 

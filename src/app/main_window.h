@@ -3,6 +3,7 @@
 // the settings, and the state that the scanner and the commands share.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -62,6 +63,8 @@ public:
     // the index where it stopped is returned (-1: it did not).
     std::int32_t ForEachStartupSheet(const IniDocument& settings,
                                      const std::function<void(const std::string&)>& each) const;
+    // A sheet whose file raises an error is refused like a bad file, and
+    // the others still load; the errors are shown once the creation is done.
     void LoadStartupSheets();
     void BuildStatusPanel();
     // The scanner's tick, with the switches as read now.
@@ -108,6 +111,13 @@ public:
     // Timer faster (208, step < 0) or slower (209): the new pace at once,
     // shown for a moment on the status panel and said with a voice.
     void ChangePace(std::int32_t stepMs);
+    // Shows one of the panel's open-file dialogs modally (commands 205 and
+    // 206); false when the user cancels, or at once while another is open.
+    // Meanwhile a switch held for CancelHold ms cancels it.
+    bool ExecuteDialog(ui::OpenDialog& dialog);
+    // While a dialog is open: cancels it once a switch has been held down
+    // for CancelHold ms.
+    void CheckCancelHold();
     // On every tick with a key or a mouse button among the switches: whether
     // the hooks still take them; hooks that do not are put in again at once,
     // and the switch indicator says so until a tick finds them working.
@@ -174,6 +184,9 @@ public:
     ui::Timer* BellTimer = nullptr;
     ui::Timer* PaceShownTimer = nullptr;  // takes the pace off the status panel again
     std::int32_t IgnoreRepeat = 0;  // milliseconds after a press in which presses are ignored
+    // Milliseconds a switch is held to cancel an open-file dialog; 0: never.
+    std::int32_t CancelHold = 2000;
+    ui::Timer* HoldTimer = nullptr;  // looks at the switches while a dialog is open
     std::int32_t SwitchJoystick = 0;
     std::int32_t SwitchButton = 1;
     std::int32_t SwitchMouse = 0;  // 1 left, 2 right, 3 middle, 4 and 5 the side buttons
@@ -210,6 +223,7 @@ private:
         void SayItem(const ScanPage& page) override;
         bool Fire(const ScanPage& page) override;
         void ActingAtOnce() override;
+        bool TakePress() override;
         void ShowPaused(bool paused) override;
         void Bell(bool on) override;
 
@@ -256,6 +270,10 @@ private:
     static std::optional<Written> WrittenBy(const ULabel& label, std::int32_t locks);
     void AddToMessage(const Written& written);
     void ShowMessage();
+    std::int64_t holdSince_ = -1;  // when the hold CheckCancelHold measures began; -1: none
+    bool holdUsed_ = false;        // that hold has cancelled a dialog already
+    // Errors of the start-up sheets, shown once the creation has ended.
+    std::vector<std::exception_ptr> startupErrors_;
 };
 
 // The one main window while the program runs.

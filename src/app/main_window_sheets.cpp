@@ -68,7 +68,13 @@ void TForm1::LoadStartupSheets() {
     const IniDocument settings = IniDocument::Load(SettingsPath);
     ForEachStartupSheet(settings, [this](const std::string& path) {
         auto* sheet = new UTabSheet(this, PageControl1);
-        if (LoadSheet(*sheet, path, *this, AppDir) != 0) {
+        std::int32_t loaded = 0;
+        try {
+            loaded = LoadSheet(*sheet, path, *this, AppDir);
+        } catch (...) {
+            startupErrors_.push_back(std::current_exception());
+        }
+        if (loaded != 0) {
             BindCommands(*sheet);
         } else {
             delete sheet;

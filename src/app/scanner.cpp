@@ -143,6 +143,12 @@ void TForm1::PanelOutput::ShowPaused(bool paused) { form_.ShowPaused(paused); }
 
 void TForm1::PanelOutput::Bell(bool on) { form_.SetBell(on); }
 
+bool TForm1::PanelOutput::TakePress() {
+    // A box of the panel's waits for an answer: the switch gives it.
+    ui::Application* app = ui::Application::Instance();
+    return app && app->AnswerError();
+}
+
 void TForm1::PanelOutput::ActingAtOnce() {
     // The next step comes a whole interval after the press.
     form_.Timer1->RestartInterval();

@@ -92,6 +92,7 @@ void TForm1::ReadSettings() {
     BellFrequency = settings.Read("BellFrequency", 0, 0, 32767);
     BellInterval = settings.Read("BellInterval", 1000, 100, 60000);
     IgnoreRepeat = settings.Read("IgnoreRepeat", 0, 0, 10000);
+    CancelHold = settings.Read("CancelHold", 2000, 0, 60000);
     SwitchJoystick = settings.Read("SwitchJoystick", 0, 0, 15);
     SwitchButton = settings.Read("SwitchButton", 1, 1, 32);
     SwitchMouse = settings.Read("SwitchMouse", 0, 0, 5);

@@ -3,6 +3,9 @@
 // press acted on the moment it is seen.
 #include "app/main_window.h"
 
+#include "base/errors.h"
+#include "ui/application.h"
+
 namespace scankeys {
 namespace {
 
@@ -66,6 +69,41 @@ void TForm1::OnSwitchEvent(const SwitchEvent& event) {
     const auto [which, slot] = watchedSlot_[event.source];
     scanner.switches[which].SetSource(slot, event.down, Clock() - event.ageMs);
     ActAtOnce();
+}
+
+bool TForm1::ExecuteDialog(ui::OpenDialog& dialog) {
+    holdSince_ = -1;
+    holdUsed_ = false;
+    // Without its timer the hold does nothing; the dialog still opens.
+    try {
+        HoldTimer->SetEnabled(CancelHold > 0);
+    } catch (const Exception&) {
+    }
+    struct StopHold {
+        ui::Timer& timer;
+        ~StopHold() {
+            try {
+                timer.SetEnabled(false);
+            } catch (...) {
+            }
+        }
+    } stop{*HoldTimer};
+    return dialog.Execute();
+}
+
+void TForm1::CheckCancelHold() {
+    ui::Application* app = ui::Application::Instance();
+    const bool down = scanner.switches[0].Down() || scanner.switches[1].Down();
+    if (!app || !app->DialogOpen() || !down) {
+        holdSince_ = -1;
+        holdUsed_ = false;
+        return;
+    }
+    const std::int64_t now = Clock();
+    if (holdSince_ < 0) holdSince_ = now;
+    if (holdUsed_ || now - holdSince_ < CancelHold) return;
+    holdUsed_ = true;
+    app->CancelDialog();
 }
 
 void TForm1::SetSimulatedSecondSwitch(bool down) {

@@ -61,9 +61,18 @@ void BringWindowForward(Services& services, WindowHandle window) {
 }
 
 bool ExecuteInFront(Services& services, ui::OpenDialog& dialog) {
+    // One dialog at a time, from the bring-forward on: a label fired again
+    // meanwhile (ticks go on) opens none.
+    static bool showing = false;
+    ui::Application* app = ui::Application::Instance();
+    if (showing || !app || app->DialogOpen()) return false;
+    showing = true;
+    struct Shown {
+        ~Shown() { showing = false; }
+    } shown;
     const WindowHandle typingInto = services.GetForegroundWindow();
-    BringWindowForward(services, ui::Application::Instance()->Handle());
-    const bool chosen = dialog.Execute();
+    BringWindowForward(services, app->Handle());
+    const bool chosen = Form1 ? Form1->ExecuteDialog(dialog) : dialog.Execute();
     if (typingInto) services.SetForegroundWindow(typingInto);
     return chosen;
 }

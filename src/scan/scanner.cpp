@@ -71,6 +71,7 @@ void Scanner::ScanTick(ScanOutput& out, std::uint32_t joystickButtons, std::int6
     // cannot take the same press for a new one.
     const SwitchEdges edges{switches[0].TakeForTick(nowMs), switches[1].TakeForTick(nowMs)};
     lastLook_ = nowMs;
+    if ((edges.first.press || edges.second.press) && out.TakePress()) return;
     if (Scanned(out)) ActOnSwitches(out, edges, true);  // else nothing to scan
 }
 
@@ -82,6 +83,7 @@ bool Scanner::ActAtOnce(ScanOutput& out, std::int64_t nowMs) {
     // Recorded before anything fires, as a tick records it.
     switches[0].PrevButton = edges.first.down ? 1 : 0;
     switches[1].PrevButton = edges.second.down ? 1 : 0;
+    if ((edges.first.press || edges.second.press) && out.TakePress()) return true;
     out.ActingAtOnce();
     if (Scanned(out)) ActOnSwitches(out, edges, false);
     return true;

@@ -87,6 +87,9 @@ public:
     virtual bool Fire(const ScanPage&) = 0;
     // A press is about to be acted on between ticks (PressAtOnce).
     virtual void ActingAtOnce() {}
+    // A press the window takes for itself (it answers a box of its own):
+    // true when it did, and the press then does nothing else.
+    virtual bool TakePress() { return false; }
     // Scanning is paused, or goes on again.
     virtual void ShowPaused(bool) {}
     // The call bell starts, or stops.

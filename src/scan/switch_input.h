@@ -56,8 +56,10 @@ public:
     // The switch as the last tick (or press acted on at once) recorded it: 0 or 1.
     std::int32_t PrevButton = 0;
 
-private:
+    // Down now, as its joystick button was last read and its sources report.
     bool Down() const { return joystickDown_ || sourcesDown_ != 0; }
+
+private:
     void Changed(std::int64_t timeMs);
 
     bool latched_ = false;

@@ -42,7 +42,35 @@ void Application::ShowException(std::exception_ptr error) {
     } catch (...) {
         message = messages::SomeError();
     }
+    if (errorShown_) return;
+    errorShown_ = true;
+    struct Shown {
+        bool& flag;
+        ~Shown() { flag = false; }
+    } shown{errorShown_};
     backend_.ShowError(title_, messages::ForErrorDisplay(message));
+}
+
+bool Application::AnswerError() {
+    if (!errorShown_) return false;
+    backend_.AnswerError();
+    return true;
+}
+
+bool Application::ExecuteOpenDialog(OpenDialog& dialog) {
+    if (dialogOpen_) return false;
+    dialogOpen_ = true;
+    struct Open {
+        bool& flag;
+        ~Open() { flag = false; }
+    } open{dialogOpen_};
+    return backend_.ExecuteOpenDialog(dialog);
+}
+
+bool Application::CancelDialog() {
+    if (!dialogOpen_) return false;
+    backend_.CancelOpenDialog();
+    return true;
 }
 
 }  // namespace scankeys::ui

@@ -11,6 +11,7 @@
 namespace scankeys::ui {
 
 class Form;
+class OpenDialog;
 
 class Application {
 public:
@@ -34,14 +35,28 @@ public:
     void Terminate();
     bool Terminated() const { return terminated_; }
 
-    // The error display for an error caught at a dispatch point.
+    // The error display for an error caught at a dispatch point. While it
+    // is open a further error is not shown: boxes never stack.
     void ShowException(std::exception_ptr error);
+    // Whether the error display, or an open-file dialog, waits for an answer.
+    bool ErrorShown() const { return errorShown_; }
+    bool DialogOpen() const { return dialogOpen_; }
+    // Closes the error display as its default button would; false when
+    // none is open.
+    bool AnswerError();
+    // Shows the dialog modally (OpenDialog::Execute); false at once when
+    // another dialog is open.
+    bool ExecuteOpenDialog(OpenDialog& dialog);
+    // Cancels the open dialog; false when none is open.
+    bool CancelDialog();
 
 private:
     Backend& backend_;
     std::string title_;
     Form* mainForm_ = nullptr;
     bool terminated_ = false;
+    bool errorShown_ = false;
+    bool dialogOpen_ = false;
     Application* previous_;  // the live one before this, back when this goes
 };
 

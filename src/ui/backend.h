@@ -27,6 +27,12 @@ public:
     virtual bool ExecuteOpenDialog(OpenDialog& dialog) = 0;
     // The error display: a modal box with a stop icon and OK.
     virtual void ShowError(const std::string& titleSjis, const std::string& textSjis) = 0;
+    // Closes the error display that ShowError has open, as its default
+    // button would; ShowError then returns.
+    virtual void AnswerError() {}
+    // Closes the open-file dialog that ExecuteOpenDialog has open, as its
+    // Cancel button would.
+    virtual void CancelOpenDialog() {}
     // Handles every pending message, then returns.
     virtual void ProcessMessages() = 0;
     // Handles messages until Terminate.

@@ -45,7 +45,7 @@ void Timer::Dispatch(const std::function<void()>& action) {
 
 bool OpenDialog::Execute() {
     Application* app = Application::Instance();
-    return app && app->GetBackend().ExecuteOpenDialog(*this);
+    return app && app->ExecuteOpenDialog(*this);
 }
 
 }  // namespace scankeys::ui

@@ -52,7 +52,8 @@ public:
     std::string filter;
     // The chosen file's full path after Execute returns true.
     std::string fileName;
-    // Shows the dialog modally; false when the user cancels.
+    // Shows the dialog modally; false when the user cancels, or at once
+    // when another dialog of the program is open.
     bool Execute();
 };
 

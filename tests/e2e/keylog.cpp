@@ -5,12 +5,14 @@
 //   <ms> button down <n> | button up <n>     (1 left, 2 right, 3 middle, 4 and 5 the side buttons)
 // It also watches the panel from outside: its progress bar, the one control
 // that shows when a tick has passed, its caption (UTF-8), and any dialog box
-// of the panel's process, which would stop the scanning:
-//   <ms> panel | progress <position> | caption <text> | dialog <title>
+// of the panel's process, which would stop the scanning, and its closing:
+//   <ms> panel | progress <position> | caption <text> | dialog <title> | gone <title>
 // Codes are hexadecimal (0x31). With --realtime the first field is instead
 // the wall clock in microseconds since 1970 (as bash's EPOCHREALTIME without
 // its point), for a script to time what it sent.
-// Usage: keylog.exe LOG_FILE [--realtime]
+// With --with-panel it ends once the panel it saw has gone (for a keylog
+// that the panel itself starts).
+// Usage: keylog.exe LOG_FILE [--realtime | --with-panel]
 
 #include <windows.h>
 
@@ -35,8 +37,12 @@ HWND progressBar = nullptr;
 long long lastPosition = -1;
 wchar_t lastCaption[128] = L"";
 HWND dialogsSeen[16] = {};
+wchar_t dialogTitles[16][96] = {};
+bool dialogsGone[16] = {};
 using PreciseTime = void(WINAPI*)(FILETIME*);
 PreciseTime realtime = nullptr;  // set with --realtime
+bool withPanel = false;          // set with --with-panel
+bool panelSeen = false;
 
 unsigned long long Now() {
     if (!realtime) return GetTickCount64();
@@ -86,27 +92,41 @@ BOOL CALLBACK FindDialog(HWND window, LPARAM panelProcess) {
     GetWindowThreadProcessId(window, &process);
     if (process != static_cast<DWORD>(panelProcess) || lstrcmpW(name, L"#32770") != 0 || !IsWindowVisible(window))
         return TRUE;
-    for (HWND& seen : dialogsSeen) {
+    for (int i = 0; i < 16; ++i) {
+        HWND& seen = dialogsSeen[i];
         if (seen == window) return TRUE;
         if (!seen) {
             seen = window;
-            wchar_t title[96] = L"";
-            GetWindowTextW(window, title, 96);
-            Log("dialog %s", Utf8(title).c_str());
+            GetWindowTextW(window, dialogTitles[i], 96);
+            Log("dialog %s", Utf8(dialogTitles[i]).c_str());
             return TRUE;
         }
     }
     return TRUE;
 }
 
+// A dialog box logged before that is no longer on screen, logged once.
+void LogGoneDialogs() {
+    for (int i = 0; i < 16 && dialogsSeen[i]; ++i) {
+        if (dialogsGone[i] || (IsWindow(dialogsSeen[i]) && IsWindowVisible(dialogsSeen[i]))) continue;
+        dialogsGone[i] = true;
+        Log("gone %s", Utf8(dialogTitles[i]).c_str());
+    }
+}
+
 void WatchPanel() {
     if (!progressBar || !IsWindow(progressBar)) {
+        if (withPanel && panelSeen) {
+            PostQuitMessage(0);
+            return;
+        }
         progressBar = nullptr;
         panel = nullptr;
         EnumWindows(FindPanel, reinterpret_cast<LPARAM>(&panel));
         if (!panel) return;
         EnumChildWindows(panel, FindProgressBar, reinterpret_cast<LPARAM>(&progressBar));
         if (!progressBar) return;
+        panelSeen = true;
         Log("panel");
     }
     wchar_t caption[128] = L"";
@@ -118,6 +138,7 @@ void WatchPanel() {
     DWORD process = 0;
     GetWindowThreadProcessId(panel, &process);
     EnumWindows(FindDialog, static_cast<LPARAM>(process));
+    LogGoneDialogs();
     DWORD_PTR position = 0;
     if (!SendMessageTimeoutW(progressBar, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 500, &position)) return;
     if (static_cast<long long>(position) == lastPosition) return;
@@ -156,11 +177,13 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     int count = 0;
     wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (!args || count < 2 || count > 3 || (count == 3 && lstrcmpW(args[2], L"--realtime") != 0)) {
-        std::fprintf(stderr, "usage: keylog.exe LOG_FILE [--realtime]\n");
+    const bool option = count == 3 && (lstrcmpW(args[2], L"--realtime") == 0 || lstrcmpW(args[2], L"--with-panel") == 0);
+    if (!args || count < 2 || count > 3 || (count == 3 && !option)) {
+        std::fprintf(stderr, "usage: keylog.exe LOG_FILE [--realtime | --with-panel]\n");
         return 2;
     }
-    if (count == 3) {
+    withPanel = count == 3 && lstrcmpW(args[2], L"--with-panel") == 0;
+    if (count == 3 && !withPanel) {
         realtime = reinterpret_cast<PreciseTime>(
             reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetSystemTimePreciseAsFileTime")));
         if (!realtime) {

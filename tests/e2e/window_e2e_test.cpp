@@ -139,6 +139,45 @@ INSTANTIATE_TEST_SUITE_P(Places, PlaceE2e,
                                            PlaceCase{"partly off the left edge", -60, 200, 450, 300}),
                          scankeys::testing::CaseName<PlaceCase>);
 
+// Whether the window's whole frame lies in its monitor's work area.
+bool InWorkArea(HWND window) {
+    const HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONULL);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    RECT frame;
+    if (!monitor || !GetMonitorInfoW(monitor, &info) || !GetWindowRect(window, &frame)) return false;
+    return frame.left >= info.rcWork.left && frame.top >= info.rcWork.top && frame.right <= info.rcWork.right &&
+           frame.bottom <= info.rcWork.bottom;
+}
+
+// A place on no screen (kept from another screen, or a monitor since
+// unplugged) opens on the nearest monitor's work area with its size, and a
+// display change does the same for a window that went off every screen;
+// the place it comes to is the one written back.
+TEST(MainWindowE2e, APlaceOffEveryScreenComesOntoTheNearestMonitor) {
+    AppFolder folder{ScankeysExe()};
+    ASSERT_TRUE(folder.Ready());
+    ASSERT_TRUE(folder.WriteSettings(NoSheets(-10000, -10000, 517, 325)));
+    Program program(folder);
+    HWND window = program.WaitForMainWindow();
+    ASSERT_NE(window, nullptr) << "no main window appeared";
+    EXPECT_TRUE(WaitUntil([&] { return InWorkArea(window); }, 5000)) << Bounds(window);
+    RECT frame;
+    ASSERT_TRUE(GetWindowRect(window, &frame));
+    EXPECT_EQ(Bounds(window), Bounds(frame.left, frame.top, 517, 325));
+
+    SetWindowPos(window, nullptr, 30000, 30000, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(WaitUntil([&] { return Bounds(window) == Bounds(30000, 30000, 517, 325); }, 5000)) << Bounds(window);
+    SendMessageW(window, WM_DISPLAYCHANGE, 24, MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+    EXPECT_TRUE(WaitUntil([&] { return InWorkArea(window); }, 5000)) << Bounds(window);
+    ASSERT_TRUE(GetWindowRect(window, &frame));
+    EXPECT_EQ(Bounds(window), Bounds(frame.left, frame.top, 517, 325));
+
+    PostClose(window);
+    ASSERT_EQ(program.WaitForExit(), std::optional<DWORD>(0));
+    EXPECT_EQ(folder.ReadSettings(), std::optional<std::string>(NoSheets(frame.top, frame.left, 517, 325)));
+}
+
 // A text as Notepad's "Unicode" saves it: byte order mark, then UTF-16 LE.
 std::string Utf16Le(std::wstring_view text) {
     std::string bytes = "\xFF\xFE";

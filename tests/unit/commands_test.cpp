@@ -370,5 +370,71 @@ TEST_F(NestedTickTest, ANestedTickNeverTakesTheOuterPressForANewOne) {
     EXPECT_EQ(dialogs, 1);
 }
 
+// A box or a dialog of the panel's never traps the switch user.
+int Count(const Names& calls, const std::string& start) {
+    int n = 0;
+    for (const std::string& call : calls) n += call.rfind(start, 0) == 0;
+    return n;
+}
+
+TEST_F(NestedTickTest, APressAnswersTheErrorDisplayAndFiresNothing) {
+    StartWith({Command(197, ",missing")}, "Wait=20\r\n");
+    services.createProcessSucceeds = false;
+    int boxes = 0;
+    backend.onShowError = [&] {
+        if (++boxes == 1) Ticks("0101");  // two presses while the box is shown
+    };
+    Ticks(kFireFirstLabel);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(Count(services.Actions(), "createprocess "), 1);  // the presses fired nothing
+    Ticks("01");  // the box has gone: a press fires again
+    EXPECT_EQ(boxes, 2);
+    EXPECT_EQ(Count(services.Actions(), "createprocess "), 2);
+}
+
+TEST_F(NestedTickTest, APressWhileADialogIsOpenOpensNoSecondOne) {
+    for (const int code : {205, 206}) {
+        StartNested(Command(code));
+        int dialogs = 0;
+        backend.onOpenDialog = [&](ui::OpenDialog&) -> std::optional<std::string> {
+            ++dialogs;
+            Ticks("0101");  // fires the label again
+            return std::nullopt;
+        };
+        Ticks(kFireFirstLabel);
+        EXPECT_EQ(dialogs, 1) << code;
+        Ticks("01");  // closed: the label opens it again
+        EXPECT_EQ(dialogs, 2) << code;
+        form.reset();
+    }
+}
+
+TEST_F(NestedTickTest, HoldingTheSwitchForCancelHoldCancelsTheDialog) {
+    const struct {
+        const char* setting;
+        int holdMs;
+        bool cancelled;
+    } cases[] = {{"", 1900, false}, {"", 3200, true}, {"CancelHold=500\r\n", 1700, true},
+                 {"CancelHold=0\r\n", 5000, false}};
+    for (const auto& c : cases) {
+        WriteSheet("D.ini", "D", {"d,1,0,0,9,9,0,1,0x41"});
+        StartWith({Command(205)}, std::string("Wait=20\r\n") + c.setting);
+        form->Clock = [this] { return backend.Now(); };
+        backend.onOpenDialog = [&](ui::OpenDialog&) -> std::optional<std::string> {
+            services.joystick.buttons = 1;  // held from the press that fired
+            backend.AdvanceTo(backend.Now() + c.holdMs);
+            services.joystick.buttons = 0;
+            return dir.File("D.ini");
+        };
+        services.joystickResult = 0;
+        for (const char* step : {"1", "0", "1", "0", "1"}) {
+            services.joystick.buttons = *step == '1';
+            backend.AdvanceTo(backend.Now() + 1000);
+        }
+        EXPECT_EQ(PageNames().back(), c.cancelled ? "SheetC" : "SheetD") << c.setting << c.holdMs;
+        form.reset();
+    }
+}
+
 }  // namespace
 }  // namespace scankeys

@@ -82,16 +82,21 @@ TEST_P(UnreadableSettingsTest, EveryCommandStopsWithThePanelsMessage) {
 INSTANTIATE_TEST_SUITE_P(Settings, UnreadableSettingsTest, ::testing::ValuesIn(kUnreadableSettings),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A record error in a start-up sheet stops the panel's start as well.
-TEST_F(HostileFilesTest, ARecordErrorAtStartUpStopsSimulateCostAndOptimize) {
+// A record error in a start-up sheet: the panel leaves the sheet out, scans
+// the others and shows the error, which the first press answers. simulate
+// shows it; cost and optimize, which do not model the box, say so.
+TEST_F(HostileFilesTest, ARecordErrorAtStartUpIsShownBySimulateAndNamedByCostAndOptimize) {
     Write("e.ini", "[def]\r\nID=e\r\nlabel_num=1\r\n[labels]\r\nlabel0=X,x,0,0,9,9,0,1,0x41\r\n");
     Settings("Sheets=2\r\n", "DefFile0=e.ini\r\nDefFile1=k.ini\r\n");
+    EXPECT_EQ(Run({"simulate", "--app-dir", "DIR", "--switch", "0101"}), 0);
+    EXPECT_NE(out.str().find("\"events\":[\"error 'x' は整数ではありません.\"]"), std::string::npos) << out.str();
     for (const std::vector<std::string>& command :
-         {std::vector<std::string>{"simulate", "--app-dir", "DIR", "--switch", "0101"},
-          {"cost", "--app-dir", "DIR", "--text", "DIR/text.txt"},
+         {std::vector<std::string>{"cost", "--app-dir", "DIR", "--text", "DIR/text.txt"},
           {"optimize", "--app-dir", "DIR", "--text", "DIR/text.txt", "--sheet", "DIR/k.ini", "--out", "DIR/new.ini"}}) {
-        EXPECT_EQ(Run(command), 4) << command[0];
-        EXPECT_EQ(err.str(), "the panel stops at start-up: 'x' は整数ではありません.\n") << command[0];
+        EXPECT_EQ(Run(command), 3) << command[0];
+        EXPECT_EQ(err.str(),
+                  "the panel starts with an error box, which the first press answers: 'x' は整数ではありません.\n")
+            << command[0];
     }
 }
 
@@ -197,14 +202,15 @@ TEST_F(HostileFilesTest, CheckNamesTheFailureLabelsOfMissingRecords) {
 }
 
 // A record error at start-up ends the panel's loading and its start.
-TEST_F(HostileFilesTest, CheckStopsWhereARecordErrorStopsThePanel) {
+TEST_F(HostileFilesTest, CheckSaysThePanelLeavesABrokenStartUpSheetOut) {
     Write("e.ini", "[def]\r\nID=e\r\nlabel_num=1\r\n[labels]\r\nlabel0=X,x,0,0,9,9,0,1,0x41\r\n");
     Settings("Sheets=2\r\n", "DefFile0=e.ini\r\nDefFile1=k.ini\r\n");
     EXPECT_EQ(Run({"check", "--app-dir", "DIR"}), 1);
     EXPECT_EQ(out.str(), File("scankeys.ini") + ": read as written\n" + File("e.ini") +
                              ": error: 'x' は整数ではありません. (record label0)\n" + File("e.ini") +
-                             ": the panel stops loading sheets here: the sheets after it are not loaded and scanning "
-                             "does not start\n");
+                             ": the panel leaves this sheet out and shows the error once it scans; the first press "
+                             "answers it\n" +
+                             File("k.ini") + ": loaded \"未定義\" (Sheetk), 2 label(s) in 2 group(s)\n");
 }
 
 // Values longer than the panel reads are cut; check names each.

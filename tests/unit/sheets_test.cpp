@@ -20,6 +20,13 @@ protected:
         }
         return groups;
     }
+    // Loads a sheet at run time, as a fired load command in a tick does: an
+    // error ends the tick and goes to the error display.
+    void LoadAtRunTime(const std::string& file) {
+        ULabel loader(nullptr);
+        loader.SheetFile = dir.File(file);
+        form->Timer1->Dispatch([&] { OpenSheetFile(loader); });
+    }
 };
 
 TEST_F(SheetsTest, FilesLabelsByAscendingGroupInRecordOrder) {
@@ -105,8 +112,9 @@ TEST_F(SheetsTest, ALabelNumFarBeyondTheRecordsIsAnErrorAtTheFirstMissingOne) {
         backend.errorsShown.clear();
         dir.Write("n.ini", "[def]\r\nID=n\r\nlabel_num=" + std::to_string(c.labelNum) +
                                "\r\n[labels]\r\nlabel0=a,1,0,0,9,9,0,1\r\nlabel1=b,1,0,0,9,9,0,1\r\n");
-        WriteSettings({"n.ini"});
+        WriteSettings({});
         Start();
+        LoadAtRunTime("n.ini");
         ASSERT_EQ(form->PageControl1->PageCount(), 1) << c.labelNum;
         const UTabSheet& sheet = *Page(0);
         std::size_t grouped = 0;
@@ -116,7 +124,6 @@ TEST_F(SheetsTest, ALabelNumFarBeyondTheRecordsIsAnErrorAtTheFirstMissingOne) {
             EXPECT_EQ(Errors(), Names{dir.File("n.ini") + " の label_num " + std::to_string(c.labelNum) +
                                       " はラベルの数 2 を大きく超えています."});
             EXPECT_EQ(sheet.Controls().size(), 3u) << "a, b, and the label of index 2 outside the groups";
-            EXPECT_FALSE(form->Timer1->Enabled());
         } else {
             EXPECT_TRUE(Errors().empty()) << c.labelNum;
         }
@@ -132,14 +139,14 @@ TEST_F(SheetsTest, ACharacterShiftJisCannotHoldStopsTheLoadAtItsRecord) {
     dir.Write("u.ini", "[def]\r\nID=u\r\nCaption=\xE3\x81\x82\r\nlabel_num=3\r\nFontName=x\r\nFontColor=0\r\n"
                        "FontSize=9\r\nFontBold=0\r\nHiColor=0\r\nNormalColor=0\r\n[labels]\r\n"
                        "label0=a,1,0,0,9,9,0,1\r\nlabel1=\xF0\x9F\x98\x80,1,0,0,9,9,0,1\r\nlabel2=c,1,0,0,9,9,0,1\r\n");
-    WriteSettings({"u.ini"});
+    WriteSettings({});
     Start();
+    LoadAtRunTime("u.ini");
     EXPECT_EQ(Errors(), Names{dir.File("u.ini") + " の 13 行目にシフトJISで表せない文字があります."});
     ASSERT_EQ(PageNames(), Names{"Sheetu"});
     EXPECT_EQ(Cp932ToUtf8(Page(0)->Caption()), "あ");
     EXPECT_EQ(Groups(*Page(0)), (std::vector<std::pair<int, Names>>{{1, {"a"}}}));
     EXPECT_EQ(Page(0)->Controls().size(), 2u);  // a, and label1's outside the groups
-    EXPECT_EQ(form->JoystickLabel, nullptr);
 }
 
 TEST_F(SheetsTest, RefusesDuplicatesAndEmptySheetsSilently) {
@@ -161,7 +168,7 @@ TEST_F(SheetsTest, RefusesDuplicatesAndEmptySheetsSilently) {
     EXPECT_EQ(labels, 2 + 5);  // one per sheet, and the five indicators
 }
 
-TEST_F(SheetsTest, NameErrorsStopTheStartUpAndLeaveABrokenLastPage) {
+TEST_F(SheetsTest, NameErrorsRefuseAStartUpSheetAndLeaveABrokenLastPageAtRunTime) {
     const struct {
         const char* secondId;
         const char* error;
@@ -179,10 +186,17 @@ TEST_F(SheetsTest, NameErrorsStopTheStartUpAndLeaveABrokenLastPage) {
         WriteSettings({"a.ini", "b.ini", "c.ini"});
         Start();
         EXPECT_EQ(Errors(), Names{c.error}) << c.secondId;
-        EXPECT_EQ(PageNames(), (Names{"Sheetabc", ""})) << c.secondId;  // the name was refused
-        EXPECT_TRUE(Page(1)->GroupMap.empty());
-        EXPECT_EQ(form->JoystickLabel, nullptr);   // no status panel
-        EXPECT_FALSE(form->Timer1->Enabled());     // no scanning
+        // The start goes on without the sheet, as without a bad file.
+        EXPECT_EQ(PageNames(), (Names{"Sheetabc", "Sheetc"})) << c.secondId;
+        EXPECT_EQ(Active(), Page(0)) << c.secondId;
+        EXPECT_NE(form->JoystickLabel, nullptr) << c.secondId;  // the status panel
+        EXPECT_TRUE(form->Timer1->Enabled()) << c.secondId;     // scanning
+
+        backend.errorsShown.clear();
+        LoadAtRunTime("b.ini");
+        EXPECT_EQ(Errors(), Names{c.error}) << c.secondId;
+        EXPECT_EQ(PageNames(), (Names{"Sheetabc", "Sheetc", ""})) << c.secondId;  // the name was refused
+        EXPECT_TRUE(Page(2)->GroupMap.empty());
         form.reset();
     }
 }
@@ -198,21 +212,46 @@ TEST_F(SheetsTest, ARecordErrorLeavesTheFailingLabelOutsideTheGroups) {
     WriteSheet("a.ini", "a", {"x,1,0,0,9,9,0,1"});
     WriteSheet("b.ini", "b", {"p,2,0,0,9,9,0,1", "q,2,0,0,9,9,0,2,198", "r,2,0,0,9,9,0,1"});
     WriteSheet("c.ini", "c", {"z,1,0,0,9,9,0,1"});
-    WriteSettings({"a.ini", "b.ini", "c.ini"});
+    WriteSettings({"a.ini", "c.ini"});
     Start();
+    LoadAtRunTime("b.ini");
     EXPECT_EQ(Errors(), Names{"リストのインデックスが範囲を超えています (9)"});
-    EXPECT_EQ(PageNames(), (Names{"Sheeta", "Sheetb"}));
-    const UTabSheet& broken = *Page(1);
+    EXPECT_EQ(PageNames(), (Names{"Sheeta", "Sheetc", "Sheetb"}));
+    const UTabSheet& broken = *Page(2);
     EXPECT_EQ(Groups(broken), (std::vector<std::pair<int, Names>>{{2, {"p"}}}));
     EXPECT_EQ(broken.Controls().size(), 2u);  // p, and q outside the groups
     EXPECT_EQ(form->ScanCursorOf(broken)->CurrentGroup, 0);
-    EXPECT_EQ(form->JoystickLabel, nullptr);
+}
+
+// A record error in the second of three start-up sheets: the error is
+// shown once the switch is taken and scanning runs, the sheet is refused,
+// and the first and third sheets scan and fire.
+TEST_F(SheetsTest, ABrokenStartUpSheetIsRefusedAndTheOthersScan) {
+    WriteSheet("a.ini", "a", {"x,1,0,0,9,9,0,1,0x41"});
+    WriteSheet("b.ini", "b", {"p,2,0,0,9,9,0,1", "cut,2"});
+    WriteSheet("c.ini", "c", {"z,1,0,0,9,9,0,1"});
+    WriteSettings({"a.ini", "b.ini", "c.ini"}, "SwitchKey=32\r\n");
+    Names switchWhenShown;  // whether the switch key was taken when the box showed
+    backend.onShowError = [&] { switchWhenShown.push_back(services.watched.empty() ? "free" : "taken"); };
+    Start();
+    EXPECT_EQ(Errors(), Names{"リストのインデックスが範囲を超えています (2)"});
+    EXPECT_EQ(switchWhenShown, Names{"taken"});
+    EXPECT_EQ(PageNames(), (Names{"Sheeta", "Sheetc"}));
+    int labels = 0;  // the refused sheet's labels are gone from the main window too
+    for (auto* c : form->Components()) labels += dynamic_cast<ULabel*>(c) != nullptr;
+    EXPECT_EQ(labels, 2 + 5);
+    ASSERT_NE(form->JoystickLabel, nullptr);
+    ASSERT_TRUE(form->Timer1->Enabled());
+    services.Clear();
+    Ticks("10101");  // enter, choose, fire
+    EXPECT_EQ(services.Actions(), (Names{"keydown 0x41", "keyup 0x41"}));
 }
 
 TEST_F(SheetsTest, ABrokenSheetsCommandsStayUnbound) {
     WriteSheet("b.ini", "b", {"n,2,0,0,9,9,0,2,194", "bad,2,0,0,9,9,0,x"});
-    WriteSettings({"b.ini"});
+    WriteSettings({});
     Start();
+    LoadAtRunTime("b.ini");
     ASSERT_EQ(Page(0)->GroupMap.at(2).size(), 1u);
     EXPECT_EQ(Page(0)->GroupMap.at(2)[0]->CommandHandler, nullptr);
 }

@@ -28,12 +28,18 @@ struct HeadlessProgram {
     // Starts as the program does (settings, start-up sheets, switches), with a
     // second switch of the simulation's own where the settings name none, so
     // that step scanning never lacks one. Raises StartFailed where the
-    // program's start stops at an error: nothing after it would be the panel.
+    // program's start stops at an error (the settings): nothing after it
+    // would be the panel. A start-up sheet's error only refuses that sheet;
+    // its box is shown once scanning runs (StartedWithErrors).
     void Start() {
         form.SimulatedSecondSwitch = true;
         form.RunFormCreate();
-        if (!backend.errorsShown.empty()) throw StartFailed(Cp932ToUtf8(backend.errorsShown.front()));
+        if (!form.Timer1->Enabled() && !backend.errorsShown.empty())
+            throw StartFailed(Cp932ToUtf8(backend.errorsShown.front()));
     }
+    // The panel scans, but shows an error box first, which the first press
+    // answers.
+    bool StartedWithErrors() const { return form.Timer1->Enabled() && !backend.errorsShown.empty(); }
 
     FakeServices services;
     ui::HeadlessBackend backend;

@@ -129,7 +129,8 @@ namespace scankeys::tool {
 // (Shift_JIS, with its separator): its settings and start-up sheets, and the
 // sheets that its labels load (198), loaded as the program loads them.
 // Raises StartFailed (headless_program.h) when the program stops at
-// start-up, and NotModelled for more than kMaxModelPages start-up sheets.
+// start-up, and NotModelled when it starts with an error box (a start-up
+// sheet's) or more than kMaxModelPages start-up sheets.
 ScanModel BuildScanModel(const std::string& appDir);
 
 }  // namespace scankeys::tool

@@ -166,6 +166,9 @@ ScanModel BuildScanModel(const std::string& appDir) {
     HeadlessProgram program(appDir);
     program.Start();
     TForm1& form = program.form;
+    if (program.StartedWithErrors())
+        throw NotModelled("the panel starts with an error box, which the first press answers: " +
+                          Cp932ToUtf8(program.backend.errorsShown.front()));
     ScanModel model;
     if (form.PageControl1->PageCount() > static_cast<int>(kMaxModelPages))
         throw NotModelled("cost follows at most " + std::to_string(kMaxModelPages) + " sheets; the panel starts with " +

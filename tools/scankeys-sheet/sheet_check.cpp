@@ -86,7 +86,6 @@ std::vector<SheetReport> CheckSheets(const std::vector<std::string>& files, cons
     TForm1& form = program.form;
     std::vector<SheetReport> reports;
     for (const std::string& file : files) {
-        if (startUp && !reports.empty() && reports.back().stopsStartUp) break;
         SheetReport report;
         report.file = file;
         FileProblem problem = FileProblem::kNone;
@@ -113,13 +112,15 @@ std::vector<SheetReport> CheckSheets(const std::vector<std::string>& files, cons
                 delete sheet;
             }
         } catch (const Exception& e) {
-            // The sheet stays, broken, as it would in the program.
+            // Loaded later, the sheet stays, broken, as it would in the
+            // program; at start-up the program refuses it and goes on.
             report.status = "error";
             report.error = messages::ForErrorDisplay(e.Message());
             Describe(*sheet, report);
             if (!dynamic_cast<const EComponentError*>(&e) && !report.labels.empty())
                 report.errorLabel = report.labels.back().index;
-            report.stopsStartUp = startUp;
+            report.refusedAtStartUp = startUp;
+            if (startUp) delete sheet;
         }
         reports.push_back(std::move(report));
     }
@@ -171,9 +172,9 @@ std::string ReportText(const std::vector<SheetReport>& reports) {
             out += Utf8(r.file) + ": [speech] " + Utf8(key) + " names no label or group\n";
         for (const int index : r.emptyTexts)
             out += Utf8(r.file) + ": label" + std::to_string(index) + " has no text to type or say\n";
-        if (r.stopsStartUp)
-            out += Utf8(r.file) + ": the panel stops loading sheets here: the sheets after it are not loaded and "
-                                  "scanning does not start\n";
+        if (r.refusedAtStartUp)
+            out += Utf8(r.file) + ": the panel leaves this sheet out and shows the error once it scans; the first "
+                                  "press answers it\n";
     }
     return out;
 }
@@ -225,7 +226,7 @@ Json SheetsJson(const std::vector<SheetReport>& reports) {
             for (const std::string& value : r.cutValues) cut.push_back(Utf8(value));
             sheet["cut_values"] = std::move(cut);
         }
-        if (r.stopsStartUp) sheet["stops_start_up"] = true;
+        if (r.refusedAtStartUp) sheet["refused_at_start_up"] = true;
         if (!r.straySpeechKeys.empty()) {
             Json stray = Json::array();
             for (const std::string& key : r.straySpeechKeys) stray.push_back(Utf8(key));

@@ -48,8 +48,9 @@ struct SheetReport {
     std::vector<std::string> failureLabels;
     // Values longer than the panel reads, cut as it cuts them: "[section] key".
     std::vector<std::string> cutValues;
-    // At start-up: this sheet's error stops the panel's loading and its start.
-    bool stopsStartUp = false;
+    // At start-up: the panel leaves the sheet out for its error, shows the
+    // error once it scans, and loads the others.
+    bool refusedAtStartUp = false;
 };
 
 // A setting read as written that leaves the panel unable to do its work.
@@ -79,7 +80,7 @@ struct SettingsReport {
 };
 
 // Files are Shift_JIS paths; appDir ends with its separator. As start-up
-// sheets (`startUp`), the first error stops the list, as it stops the panel.
+// sheets (`startUp`), a sheet with an error is left out, as the panel does.
 std::vector<SheetReport> CheckSheets(const std::vector<std::string>& files, const std::string& appDir,
                                      bool startUp = false);
 

@@ -14,6 +14,15 @@ struct HookThread::Shared {
         std::atomic<bool> systemDown{false};
         std::atomic<bool> ownDown{false};  // that down was the program's own
         std::atomic<unsigned> passedDowns{0};  // downs let pass, so far
+        // The hook took a down and not yet its up: the switch is held
+        // through the hook. The system may show it down meanwhile all the
+        // same: when the focus moves, Wine takes the keys' state from the
+        // display, where the key is down.
+        std::atomic<bool> takenDown{false};
+        // The hook took an up while the system showed the key down (so
+        // taken from the display while it was held): the system keeps that
+        // stale down until an event of the key reaches it.
+        std::atomic<bool> staleDown{false};
     };
 
     explicit Shared(std::size_t sources) : tracked(sources) {
@@ -88,8 +97,12 @@ bool Take(HookThread::Shared& hook, int source, bool down, bool own, DWORD time)
         if (down) ++tracked.passedDowns;
         tracked.systemDown = down;
         tracked.ownDown = own && down;
+        tracked.staleDown = false;
         return false;
     }
+    const std::uint8_t stateKey = hook.stateKeys[static_cast<std::size_t>(source)];
+    tracked.takenDown = down;
+    if (!down) tracked.staleDown = stateKey && (GetAsyncKeyState(stateKey) & 0x8000);
     const WPARAM event = hook.generation << 32 | static_cast<WPARAM>(source) << 1 | (down ? 1 : 0);
     if (!PostMessageW(hook.target, SwitchEventMessage(), event, static_cast<LPARAM>(time))) hook.undelivered = true;
     return true;
@@ -158,10 +171,14 @@ DWORD WINAPI RunHooks(void* parameter) {
     HHOOK mouse = wantMouse ? SetWindowsHookExW(WH_MOUSE_LL, MouseProcedure, GetModuleHandleW(nullptr), 0) : nullptr;
     // A key or button held since before the hook belongs to the system
     // until its up. The hooks are called only from GetMessage below: no race.
+    // One that the hooks before held, or whose down the system kept from a
+    // focus change, is the switch's, not the system's.
     for (std::size_t i = 0; i < hook->stateKeys.size(); ++i) {
         const std::uint8_t key = hook->stateKeys[i];
-        if (key && (hook->isKey[i] ? keyboard : mouse) && (GetAsyncKeyState(key) & 0x8000))
-            hook->tracked[i].systemDown = true;
+        HookThread::Shared::Tracked& tracked = hook->tracked[i];
+        if (key && (hook->isKey[i] ? keyboard : mouse) && (GetAsyncKeyState(key) & 0x8000) && !tracked.takenDown &&
+            !tracked.staleDown)
+            tracked.systemDown = true;
     }
     hook->anyIn = keyboard || mouse;
     hook->complete = (keyboard || !wantKeyboard) && (mouse || !wantMouse);
@@ -225,6 +242,14 @@ bool HookThread::Watch(const std::vector<SwitchSource>& sources) {
                 hook->buttonSource[source.code] = static_cast<int>(i);
             }
         }
+        // What the hooks before knew of a key the system may show down.
+        if (old)
+            for (std::size_t i = 0; i < sources.size(); ++i)
+                for (std::size_t j = 0; j < old->stateKeys.size(); ++j)
+                    if (states_[i] && old->stateKeys[j] == states_[i]) {
+                        hook->tracked[i].takenDown = old->tracked[j].takenDown.load();
+                        hook->tracked[i].staleDown = old->tracked[j].staleDown.load();
+                    }
         hook->ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         auto* handedOver = new std::shared_ptr<Shared>(hook);
         HANDLE thread = hook->ready ? CreateThread(nullptr, 0, RunHooks, handedOver, 0, &threadId_) : nullptr;
@@ -273,12 +298,15 @@ bool HookThread::Working() {
     bool working = true;
     for (std::size_t i = 0; i < states_.size(); ++i) {
         const SHORT state = states_[i] ? GetAsyncKeyState(states_[i]) : 0;
-        const Shared::Tracked& tracked = shared_->tracked[i];
+        Shared::Tracked& tracked = shared_->tracked[i];
         const unsigned passed = tracked.passedDowns;
         Look& look = looks_[i];
+        if (!(state & 0x8000)) tracked.staleDown = false;
         // A down the hook let pass in the last two looks may be the one the
-        // system shows; anything else got past the hook.
-        const bool explained = tracked.systemDown || passed != look.beforeLast;
+        // system shows, and so may a hold through the hook or a down the
+        // system kept from one; anything else got past the hook.
+        const bool explained =
+            tracked.systemDown || passed != look.beforeLast || tracked.takenDown || tracked.staleDown;
         if ((state & 0x8000 || state & 1) && !explained) working = false;
         look.beforeLast = look.last;
         look.last = passed;

@@ -63,14 +63,16 @@ std::unique_ptr<TimerPeer> HeadlessBackend::StartTimer(Timer& timer) {
 
 bool HeadlessBackend::ExecuteOpenDialog(OpenDialog& dialog) {
     if (!onOpenDialog) return false;
+    dialogCancelled_ = false;
     auto chosen = onOpenDialog(dialog);
-    if (!chosen) return false;
+    if (!chosen || dialogCancelled_) return false;
     dialog.fileName = *chosen;
     return true;
 }
 
 void HeadlessBackend::ShowError(const std::string&, const std::string& textSjis) {
     errorsShown.push_back(textSjis);
+    if (onShowError) onShowError();
 }
 
 void HeadlessBackend::ProcessMessages() {

@@ -19,6 +19,9 @@ public:
     std::vector<std::string> errorsShown;
     // Answers an open-file dialog: a full path, or nothing for cancel.
     std::function<std::optional<std::string>(OpenDialog&)> onOpenDialog;
+    // Runs while the error display shows a box (its message loop: a tick
+    // may go here).
+    std::function<void()> onShowError;
     // Runs when the program lets pending messages run (a nested tick may go here).
     std::function<void()> onProcessMessages;
     // Stands for the message loop: runs once while the program runs.
@@ -41,6 +44,9 @@ public:
     std::unique_ptr<WindowPeer> CreatePeer(WinControl& control) override;
     std::unique_ptr<TimerPeer> StartTimer(Timer& timer) override;
     bool ExecuteOpenDialog(OpenDialog& dialog) override;
+    // The dialog that onOpenDialog stands for answers as cancelled,
+    // whatever onOpenDialog returns.
+    void CancelOpenDialog() override { dialogCancelled_ = true; }
     void ShowError(const std::string& titleSjis, const std::string& textSjis) override;
     void ProcessMessages() override;
     void Run() override;
@@ -56,6 +62,7 @@ private:
     };
     std::vector<Running> running_;
     std::int64_t now_ = 0;
+    bool dialogCancelled_ = false;
 };
 
 }  // namespace scankeys::ui

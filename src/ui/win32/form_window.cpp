@@ -65,8 +65,12 @@ public:
                 break;
             case Change::kVisible: {
                 // The flags are plain fields, often set after the window was
-                // made: showing is the last moment to apply them.
-                if (ModelVisible()) ApplyFlags();
+                // made: showing is the last moment to apply them, and to
+                // bring a window that is on no screen onto one.
+                if (ModelVisible()) {
+                    ApplyFlags();
+                    KeepOnScreen();
+                }
                 CanvasWindow::Sync(what);
                 break;
             }
@@ -89,6 +93,10 @@ protected:
                 return 0;
             case WM_WINDOWPOSCHANGED:
                 ReportBounds(*reinterpret_cast<const WINDOWPOS*>(lParam));
+                break;
+            case WM_DISPLAYCHANGE:
+                // A monitor may have gone, and the window with it.
+                KeepOnScreen();
                 break;
             case WM_DPICHANGED: {
                 // Moved to a monitor of another density: laid out anew at it,
@@ -168,6 +176,24 @@ private:
         UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_FRAMECHANGED;
         if (topmost == form_.stayOnTop) flags |= SWP_NOZORDER;
         SetWindowPos(window_, form_.stayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, flags);
+    }
+
+    // A frame on no monitor (a place kept from another screen, a monitor
+    // unplugged) moves onto the nearest monitor's work area, keeping its
+    // size where it fits. The model follows, so the close writes that place.
+    void KeepOnScreen() {
+        RECT frame;
+        if (IsIconic(window_) || !GetWindowRect(window_, &frame)) return;
+        if (MonitorFromRect(&frame, MONITOR_DEFAULTTONULL)) return;
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        if (!GetMonitorInfoW(MonitorFromRect(&frame, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+        const RECT& work = monitor.rcWork;
+        const LONG width = std::clamp(frame.right - frame.left, LONG{0}, work.right - work.left);
+        const LONG height = std::clamp(frame.bottom - frame.top, LONG{0}, work.bottom - work.top);
+        const LONG left = std::clamp(frame.left, work.left, work.right - width);
+        const LONG top = std::clamp(frame.top, work.top, work.bottom - height);
+        SetWindowPos(window_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
     void ReportBounds(const WINDOWPOS& pos) {

@@ -25,6 +25,13 @@ std::wstring OpenDialogFilter(std::string_view filterSjis) {
 
 }  // namespace win32
 
+void Win32Backend::CancelOpenDialog() {
+    // Not the error display, should it show above the dialog.
+    const std::uintptr_t box = errorOpen_ ? win32::NewDialog(beforeError_) : 0;
+    const HWND dialog = reinterpret_cast<HWND>(win32::NewDialog(beforeDialog_, box));
+    if (dialog) PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
+
 bool Win32Backend::ExecuteOpenDialog(OpenDialog& dialog) {
     const std::wstring filter = win32::OpenDialogFilter(dialog.filter);
     std::wstring path(4096, L'\0');
@@ -35,7 +42,10 @@ bool Win32Backend::ExecuteOpenDialog(OpenDialog& dialog) {
     request.lpstrFile = path.data();
     request.nMaxFile = static_cast<DWORD>(path.size());
     request.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    if (!GetOpenFileNameW(&request)) return false;
+    beforeDialog_ = win32::ThreadDialogs();
+    const BOOL chosen = GetOpenFileNameW(&request);
+    beforeDialog_.clear();
+    if (!chosen) return false;
     path.resize(wcslen(path.c_str()));
     // The program keeps the name as Shift_JIS; its real name is kept here,
     // for when it is opened.

@@ -1,5 +1,7 @@
 #include "ui/win32/win32_backend.h"
 
+#include <algorithm>
+
 #include "ui/win32/windows_api.h"
 
 #include "platform/win32/wide_text.h"
@@ -36,12 +38,61 @@ std::unique_ptr<TimerPeer> Win32Backend::StartTimer(Timer& timer) {
     return timers_ ? timers_->Start(timer) : nullptr;
 }
 
+namespace win32 {
+
+std::vector<std::uintptr_t> ThreadDialogs() {
+    std::vector<std::uintptr_t> found;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM list) -> BOOL {
+            wchar_t name[16] = L"";
+            GetClassNameW(window, name, 16);
+            if (IsWindowVisible(window) && lstrcmpW(name, L"#32770") == 0)
+                reinterpret_cast<std::vector<std::uintptr_t>*>(list)->push_back(reinterpret_cast<std::uintptr_t>(window));
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::uintptr_t NewDialog(const std::vector<std::uintptr_t>& before, std::uintptr_t other) {
+    for (std::uintptr_t window : ThreadDialogs())
+        if (window != other && std::find(before.begin(), before.end(), window) == before.end()) return window;
+    return 0;
+}
+
+}  // namespace win32
+
 void Win32Backend::ShowError(const std::string& titleSjis, const std::string& textSjis) {
     // Owned by the main form while it is on screen, so that the box stays
     // above a form that stays on top.
     HWND owner = reinterpret_cast<HWND>(ApplicationHandle());
     if (owner && !IsWindowVisible(owner)) owner = nullptr;
-    MessageBoxW(owner, Cp932ToWide(textSjis).c_str(), Cp932ToWide(titleSjis).c_str(), MB_OK | MB_ICONSTOP);
+    // The panel's keys are meant for the window the user was typing into:
+    // it gets the foreground back once the box is answered.
+    const HWND typingInto = GetForegroundWindow();
+    typingInto_ = reinterpret_cast<std::uintptr_t>(typingInto);
+    beforeError_ = win32::ThreadDialogs();
+    errorOpen_ = true;
+    // Without an owner (before the panel shows) it must not hide behind it.
+    const UINT style = MB_OK | MB_ICONSTOP | (owner ? 0 : MB_TOPMOST);
+    MessageBoxW(owner, Cp932ToWide(textSjis).c_str(), Cp932ToWide(titleSjis).c_str(), style);
+    beforeError_.clear();
+    errorOpen_ = false;
+    typingInto_ = 0;
+    if (typingInto && IsWindow(typingInto) && GetForegroundWindow() != typingInto) SetForegroundWindow(typingInto);
+}
+
+void Win32Backend::AnswerError() {
+    const HWND box = reinterpret_cast<HWND>(win32::NewDialog(beforeError_));
+    if (!box) return;
+    const LRESULT defined = SendMessageW(box, DM_GETDEFID, 0, 0);
+    const int id = HIWORD(defined) == DC_HASDEFID ? LOWORD(defined) : IDOK;
+    // The user's window first: a box that closes while it is not active
+    // hands the activation to no one.
+    const HWND typingInto = reinterpret_cast<HWND>(typingInto_);
+    if (typingInto && IsWindow(typingInto)) SetForegroundWindow(typingInto);
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
 }
 
 void Win32Backend::ProcessMessages() {

@@ -7,8 +7,10 @@
 // it owns the fonts their windows draw with and the window their timers run on.
 // The application is represented by its main form's window.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/backend.h"
 
@@ -38,6 +40,8 @@ public:
     std::unique_ptr<TimerPeer> StartTimer(Timer& timer) override;
     bool ExecuteOpenDialog(OpenDialog& dialog) override;
     void ShowError(const std::string& titleSjis, const std::string& textSjis) override;
+    void AnswerError() override;
+    void CancelOpenDialog() override;
     void ProcessMessages() override;
     void Run() override;
     void Terminate() override;
@@ -47,6 +51,18 @@ public:
 private:
     std::unique_ptr<win32::FontCache> fonts_;
     std::unique_ptr<win32::TimerWindow> timers_;
+    // The thread's dialog windows from before the box or the dialog that is
+    // open: the one that is not among them is it.
+    std::vector<std::uintptr_t> beforeError_, beforeDialog_;
+    std::uintptr_t typingInto_ = 0;  // the foreground window when the box opened
+    bool errorOpen_ = false;
 };
+
+namespace win32 {
+// The visible dialog windows ("#32770") of the calling thread.
+std::vector<std::uintptr_t> ThreadDialogs();
+// The one of them not in before, nor the one given; 0 when there is none.
+std::uintptr_t NewDialog(const std::vector<std::uintptr_t>& before, std::uintptr_t other = 0);
+}  // namespace win32
 
 }  // namespace scankeys::ui
