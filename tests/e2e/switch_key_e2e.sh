@@ -58,10 +58,9 @@ done
 # Certainly after the choosing tick: counts for the next one, which fires.
 tap
 wait_until $((3 * timer_ms / 1000)) has_line ' up 0x' || fail "no key arrived"
-# The next tick, with no tap before it, only shortens the dwell: the bar
-# drops below 100, and nothing more may have been fired by then.
-wait_until $((3 * timer_ms / 1000)) has_event_after ' up 0x' '^progress ([0-9]|[1-9][0-9])$' ||
-  fail "no tick after the firing"
+# The kana table fires once a selection (its RepeatFire=0): scanning goes
+# back to the groups. Nothing more may be fired by the tick after.
+sleep $((3 * timer_ms / 2000))
 
 keys=$(key_events)
 expected=$'down 0x41\nchar 0x0061\nup 0x41'
