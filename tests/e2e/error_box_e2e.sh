@@ -29,10 +29,7 @@ focused_after_box() { [ "$(events_after " dialog " | grep -c '^focus$')" -ge "$1
 
 start_keylog
 start_panel
-tap
-sleep 0.3
-tap
-wait_until 5 has_line ' progress 100$' || fail "two taps did not choose the label"
+choose_by_two_taps
 
 for round in 1 2; do
   tap

@@ -6,7 +6,7 @@
 #   start_keylog [--realtime]             the focused window keys are typed into
 #                                         (--realtime: its times on the wall clock, in µs)
 #   start_panel                           scankeys.exe, once its window shows
-#   tap | press KEY | step_to_b_and_fire | wait_until | ...   see below
+#   tap | press KEY | choose_by_two_taps | step_to_b_and_fire | wait_until | ...   see below
 # Everything started is ended and the work folder removed at exit.
 # Needs DISPLAY and WINEPREFIX: run the caller inside scripts/wine-session.sh.
 
@@ -57,6 +57,15 @@ tap() {
   xdotool keydown space
   sleep 0.05
   xdotool keyup space
+}
+
+# With PressAtOnce: one tap enters the highlighted group, the next chooses
+# its label, which the progress bar shows.
+choose_by_two_taps() {
+  tap
+  sleep 0.3
+  tap
+  wait_until 5 has_line ' progress 100$' || fail "two taps did not choose the label"
 }
 
 # A key ($1, an xdotool name) pressed and released on the X display, then

@@ -29,10 +29,7 @@ started=$SECONDS
 
 start_keylog --realtime
 start_panel
-tap
-sleep 0.3
-tap
-wait_until 5 has_line ' progress 100$' || fail "two taps did not choose the label"
+choose_by_two_taps
 
 fired() { grep -c ' down 0x32$' "$work/keys.log"; }
 for i in $(seq "$presses"); do

@@ -32,10 +32,7 @@ started=$SECONDS
 started_lines() { grep -cE -- "$1" "$started_log" 2>/dev/null; }
 start_keylog
 start_panel
-tap
-sleep 0.3
-tap
-wait_until 5 has_line ' progress 100$' || fail "two taps did not choose the label"
+choose_by_two_taps
 
 # The press fires; the started program takes the focus; the switch is
 # still down for a while, then comes up.

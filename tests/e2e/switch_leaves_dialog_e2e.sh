@@ -33,10 +33,7 @@ focus_back_after() { has_event_after "^$1 dialog " '^focus$'; }
 
 start_keylog
 start_panel
-tap
-sleep 0.3
-tap
-wait_until 5 has_line ' progress 100$' || fail "two taps did not choose the label"
+choose_by_two_taps
 
 # The choice fires: the dialog opens. Further presses fire the label again.
 tap
