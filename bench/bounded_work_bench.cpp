@@ -113,7 +113,8 @@ void CostOfAMegabyte(benchmark::State& state) {
 }
 BENCHMARK(CostOfAMegabyte)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// One character with a dwell of `Wait` ticks.
+// One character with a dwell of `Wait` ticks: the dwell's quiet ticks are
+// passed over, so the work does not grow with it.
 void CostWithALongDwell(benchmark::State& state) {
     Folder folder("dwell");
     CopySamples(folder);
@@ -131,10 +132,9 @@ void CostWithALongDwell(benchmark::State& state) {
         std::ostringstream out, err;
         try {
             if (tool::RunCost(folder.Dir(), folder.File("text.txt"), true, false, out, err) != 0)
-                state.SkipWithError(err.str().c_str());
-        } catch (const tool::NotModelled&) {
-            // Given up, in bounded memory: the time and memory it took are the figures.
-            state.counters["gave_up"] = 1;
+                return state.SkipWithError(err.str().c_str());
+        } catch (const tool::NotModelled& e) {
+            return state.SkipWithError(e.what());
         }
     }
     state.counters["peak_rss_mb"] = PeakRssMb();

@@ -112,6 +112,7 @@ struct KnownCostWithSettings {
 
 const std::vector<std::string> kThree = {"A,1,0,0,9,9,0,1,0x41", "B,1,0,0,9,9,0,1,0x42", "C,1,0,0,9,9,0,1,0x43"};
 const std::vector<std::string> kTwoGroups = {"A,1,0,0,9,9,0,1,0x41", "B,2,0,0,9,9,0,1,0x42"};
+const std::vector<std::string> kShiftLock = {"A,1,0,0,9,9,0,1,0x41", "Shift,2,0,0,9,9,0,2,201"};
 
 // Worked out by hand from the rules of each scanning method and option.
 const KnownCostWithSettings kKnownCostsWithSettings[] = {
@@ -138,6 +139,18 @@ const KnownCostWithSettings kKnownCostsWithSettings[] = {
     // let go to choose, press to fire.
     {"hold to scan: b", "ScanMethod=2\r\n", kThree, "b", 6},
     {"hold to scan: a", "ScanMethod=2\r\n", kThree, "a", 5},
+    // A long dwell costs what it lasts, and no more work: Shift (5), its
+    // dwell out, group 1 and A (6); a then its dwell out and b (5 + 5).
+    {"a long dwell waited out for a lock", "Wait=10000\r\n", kShiftLock, "A", 10011},
+    {"a long dwell waited out between groups", "Wait=10000\r\n", kTwoGroups, "ab", 10010},
+    {"a long dwell repeating a letter", "Wait=10000\r\n", kThree, "bbb", 9},
+    // b (5), a step ends the dwell, then a (6).
+    {"a long dwell ended by a step", "ScanMethod=1\r\nWait=10000\r\n", kThree, "ba", 11},
+    // Enter, choose a tick late and fire a tick late (7); after the dwell,
+    // enter, choose and fire as late (7).
+    {"a long dwell with presses too close ignored", "Wait=10000\r\nIgnoreRepeat=2500\r\n", kTwoGroups, "ab", 10014},
+    // The tick after a firing acted on at once counts the dwell already.
+    {"a long dwell pressed at once", "Wait=10000\r\nPressAtOnce=1\r\n", kTwoGroups, "ab", 10009},
 };
 
 class KnownCostWithSettingsTest : public ::testing::TestWithParam<KnownCostWithSettings> {};
@@ -161,6 +174,33 @@ INSTANTIATE_TEST_SUITE_P(Settings, KnownCostWithSettingsTest, ::testing::ValuesI
                              for (char ch : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                              return name;
                          });
+
+// The search leaves out held switches that do no more than letting go and
+// passes over the quiet ticks of a dwell: it finds what ticking every state
+// finds, under every method and option.
+class ShortcutsTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ShortcutsTest, CostWhatEveryTickCosts) {
+    AppDir app;
+    app.global = std::string("Wait=12\r\n") + GetParam();
+    app.Sheet("s.ini", {"A,1,0,0,9,9,0,1,0x41", "B,1,0,0,9,9,0,1,0x42", "Shift,2,0,0,9,9,0,2,201", "C,2,0,0,9,9,0,1,0x43",
+                        "D,3,0,0,9,9,0,1,0x44"});
+    const tool::ScanModel model = tool::BuildScanModel(app.Path());
+    for (const char* text : {"b", "ab", "aAbb", "dcBa", "cCddA"}) {
+        const auto fast = tool::FindTypingCost(model, U32(text));
+        const auto slow = tool::FindTypingCost(model, U32(text), 0, false);
+        ASSERT_TRUE(fast.has_value() && slow.has_value()) << text;
+        EXPECT_EQ(fast->ticks, slow->ticks) << text;
+        EXPECT_EQ(fast->presses, slow->presses) << text;
+        EXPECT_EQ(tool::ReplayTyping(app.Path(), fast->pattern), U32(text)) << fast->pattern;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ShortcutsTest,
+                         ::testing::Values("", "RepeatFire=0\r\n", "FireOnChoose=1\r\nResumeAt=1\r\n", "ScanMethod=1\r\n",
+                                           "ScanMethod=2\r\n", "PressAtOnce=1\r\n", "LatchPress=1\r\nAcceptTime=300\r\n",
+                                           "IgnoreRepeat=2500\r\n", "FirstWait=2\r\nFirstItemWait=1\r\nScanLoops=2\r\n",
+                                           "ResumeAt=2\r\nPressAtOnce=1\r\nIgnoreRepeat=1500\r\n"));
 
 TEST(TypingCost, ASheetOfItsOwnDoesNotRepeat) {
     // The keyboard sheet sets RepeatFire=0 for itself: as the setting would.

@@ -41,10 +41,12 @@ public:
         std::int32_t next = -1;     // the state after the tick; -1: the model does not follow it
         std::uint32_t typed = 0;    // what it typed, in Typed(); 0: nothing
         int fired = -1;             // the label it fired last
+        std::int32_t ticks = 1;     // the ticks of the input it stands for (a dwell passed over)
     };
 
-    explicit StateGraph(const ScanModel& model)
-        : model_(model), inputs_(static_cast<std::size_t>(InputCount(model))), scratch_(StartState(model)) {
+    StateGraph(const ScanModel& model, bool shortcuts)
+        : model_(model), shortcuts_(shortcuts), inputs_(static_cast<std::size_t>(InputCount(model))),
+          scratch_(StartState(model)) {
         Clear();
     }
 
@@ -63,11 +65,7 @@ public:
     }
 
     std::uint32_t Intern(const TypingState& state) {
-        key_.clear();
-        {
-            KeyWriter writer(key_, false);
-            state.AppendKey(writer);
-        }
+        KeyTo(state, key_);
         return Intern(key_);
     }
 
@@ -78,20 +76,35 @@ public:
         return state;
     }
 
-    // Its ticks, one for each input, worked out on the first ask.
+    // Its ticks, one for each input, worked out on the first ask; those
+    // another input does as well are left out, and a dwell's quiet ticks are
+    // passed over at once.
     void StepsOf(std::uint32_t id, Step* out) {
         if (!stepped_[id]) {
             const TypingState from = State(id);
-            std::u32string typed;
             for (std::size_t input = 0; input < inputs_; ++input) {
-                TypingState next = from;
-                typed.clear();
+                Ticked& ticked = ticked_[input];
+                ticked.state = from;
+                ticked.typed.clear();
+                ticked.followed = Tick(model_, ticked.state, static_cast<int>(input), ticked.typed, ticked.fired);
+                if (ticked.followed) KeyTo(ticked.state, ticked.key);
+            }
+            for (std::size_t input = 0; input < inputs_; ++input) {
+                const Ticked& ticked = ticked_[input];
                 Step step;
-                if (Tick(model_, next, static_cast<int>(input), typed, step.fired)) {
-                    step.next = static_cast<std::int32_t>(Intern(next));
-                    step.typed = TextId(typed);
+                if (ticked.followed && !(shortcuts_ && HeldDoesNoMore(from, input))) {
+                    step.next = static_cast<std::int32_t>(Intern(ticked.key));
+                    step.typed = TextId(ticked.typed);
+                    step.fired = ticked.fired;
                 }
                 steps_[id * inputs_ + input] = step;
+            }
+            if (const std::int32_t quiet = shortcuts_ ? QuietDwell(from) : 0; quiet > 1) {
+                TypingState last = from;
+                last.scanner.DwellCount -= quiet;
+                KeyTo(last, key_);
+                const auto next = static_cast<std::int32_t>(Intern(key_));  // may move steps_
+                steps_[id * inputs_] = {next, 0, -1, quiet};
             }
             stepped_[id] = true;
         }
@@ -101,6 +114,76 @@ public:
     const std::u32string& Typed(std::uint32_t text) const { return texts_[text]; }
 
 private:
+    // One input's tick from the state being stepped.
+    struct Ticked {
+        TypingState state;
+        std::u32string typed;
+        int fired = -1;
+        bool followed = false;
+        std::string key;
+    };
+
+    static void KeyTo(const TypingState& state, std::string& key) {
+        key.clear();
+        KeyWriter writer(key, false);
+        state.AppendKey(writer);
+    }
+
+    static bool SameOutcome(const Ticked& a, const Ticked& b) {
+        return a.followed == b.followed && (!a.followed || (a.typed == b.typed && a.fired == b.fired && a.key == b.key));
+    }
+
+    // Whether the input keeps a switch down that was down, where letting it
+    // go instead does the same to the scanner and leaves it as this input
+    // does but for that switch. Held, a switch makes no press; let go, the
+    // next tick may press it or leave it up, which is all that holding it
+    // could do: the way that lets it go is never dearer. Hold-to-scan moves
+    // the highlight while the switch is held, so there it counts.
+    bool HeldDoesNoMore(const TypingState& from, std::size_t input) {
+        if (model_.scanMethod == HoldToScan) return false;
+        const Ticked& held = ticked_[input];
+        for (std::size_t b = 0; b < from.scanner.switches.size(); ++b) {
+            const std::size_t bit = std::size_t{1} << b;
+            if (!(input & bit) || from.scanner.switches[b].PrevButton != 1) continue;
+            const Ticked& released = ticked_[input & ~bit];
+            if (!released.followed || released.typed != held.typed || released.fired != held.fired) continue;
+            TypingState up = held.state;
+            up.scanner.switches[b].SetJoystick(0, up.scanner.LastLook());
+            up.scanner.switches[b].PrevButton = 0;
+            KeyTo(up, key_);
+            if (key_ == released.key) return true;
+        }
+        return false;
+    }
+
+    // The quiet ticks of a dwell from the state: with the switches up, the
+    // ticks that only count the dwell down, to its last tick. The scanner
+    // reads the count only as it runs out, and a firing sets it afresh; so
+    // once the first tick is seen to lower the count and nothing else, and
+    // every other input to do after it what it does now, each tick until the
+    // last does the same. Pressing at any of them does what pressing now
+    // does, a tick later: only the last one matters. 0: none to pass over.
+    std::int32_t QuietDwell(const TypingState& from) {
+        const Ticked& idle = ticked_[0];
+        const std::int32_t count = from.scanner.DwellCount;
+        if (from.scanner.ScanMode != ItemSelected || count <= 2 || !idle.followed || !idle.typed.empty() ||
+            idle.fired >= 0)
+            return 0;
+        TypingState lowered = from;
+        --lowered.scanner.DwellCount;
+        KeyTo(lowered, key_);
+        if (key_ != idle.key) return 0;
+        Ticked later;
+        for (std::size_t input = 1; input < inputs_; ++input) {
+            later.state = idle.state;
+            later.typed.clear();
+            later.followed = Tick(model_, later.state, static_cast<int>(input), later.typed, later.fired);
+            if (later.followed) KeyTo(later.state, later.key);
+            if (!SameOutcome(later, ticked_[input])) return 0;
+        }
+        return count - 1;
+    }
+
     std::string_view KeyOf(std::uint32_t id) const {
         const std::size_t at = keyAt_[id], end = id + 1 < keyAt_.size() ? keyAt_[id + 1] : keys_.size();
         return std::string_view(keys_).substr(at, end - at);
@@ -142,8 +225,10 @@ private:
     }
 
     const ScanModel& model_;
+    const bool shortcuts_;
     const std::size_t inputs_;
     const TypingState scratch_;  // the settings every state here has
+    std::vector<Ticked> ticked_ = std::vector<Ticked>(inputs_);
     std::string key_;
     std::string keys_;                 // every state's key, one after the other
     std::vector<std::size_t> keyAt_;   // where each begins
@@ -161,8 +246,8 @@ private:
 // buffers from one search to the next: a text makes thousands of searches.
 class Searcher {
 public:
-    Searcher(const ScanModel& model, const std::u32string& text, int margin)
-        : graph_(model), text_(text), margin_(margin) {}
+    Searcher(const ScanModel& model, const std::u32string& text, int margin, bool shortcuts)
+        : graph_(model, shortcuts), text_(text), margin_(margin) {}
 
     std::vector<Terminal> Search(const std::vector<Source>& sources, std::size_t position) {
         // The graph's memory is bounded: it starts again between searches.
@@ -171,7 +256,7 @@ public:
         firings_.clear();
         for (auto& bucket : buckets_) bucket.clear();
         buckets_.clear();
-        for (std::size_t s = 0; s < sources.size(); ++s) Reach(graph_.Intern(sources[s].state), sources[s].cost, -1, 0, s);
+        for (std::size_t s = 0; s < sources.size(); ++s) Reach(graph_.Intern(sources[s].state), sources[s].cost, -1, 0, 0, s);
         std::vector<Terminal> terminals;
         std::int64_t best = kUnreached;
         StateGraph::Step steps[4];
@@ -186,11 +271,12 @@ public:
                 for (std::size_t input = 0; input < graph_.Inputs(); ++input) {
                     const StateGraph::Step& step = steps[input];
                     if (step.next < 0) continue;
-                    const auto nextCost = static_cast<std::int64_t>(cost) + 1;
+                    const auto nextCost = static_cast<std::int64_t>(cost) + step.ticks;
                     const char shown = static_cast<char>('0' + input);
                     const std::u32string& typed = graph_.Typed(step.typed);
                     if (typed.empty()) {
-                        Reach(static_cast<std::uint32_t>(step.next), nextCost, static_cast<std::int64_t>(n), shown, source);
+                        Reach(static_cast<std::uint32_t>(step.next), nextCost, static_cast<std::int64_t>(n), shown, step.ticks,
+                              source);
                     } else if (text_.compare(position, typed.size(), typed) == 0) {
                         // The same typing into the same state again costs no
                         // less: the first, cheapest one is the one that counts.
@@ -213,14 +299,16 @@ private:
         std::int64_t cost = 0;
         std::int64_t parent = -1;  // -1 for a source
         char input = 0;
+        std::int32_t ticks = 0;  // of the input
         std::size_t source = 0;
     };
 
-    void Reach(std::uint32_t n, std::int64_t cost, std::int64_t parent, char input, std::size_t source) {
+    void Reach(std::uint32_t n, std::int64_t cost, std::int64_t parent, char input, std::int32_t ticks,
+               std::size_t source) {
         if (visits_.size() <= n) visits_.resize(graph_.size());
         Visit& visit = visits_[n];
         if (visit.generation == generation_ && visit.cost <= cost) return;
-        visit = {generation_, cost, parent, input, source};
+        visit = {generation_, cost, parent, input, ticks, source};
         if (buckets_.size() <= static_cast<std::size_t>(cost)) buckets_.resize(static_cast<std::size_t>(cost) + 1);
         buckets_[static_cast<std::size_t>(cost)].push_back(n);
     }
@@ -228,21 +316,23 @@ private:
     // The ticks from the state's source to it, then the last one.
     std::string Path(std::uint32_t n, char last) const {
         std::string inputs(1, last);
-        for (std::int64_t at = n; visits_[static_cast<std::size_t>(at)].parent >= 0; at = visits_[static_cast<std::size_t>(at)].parent)
-            inputs += visits_[static_cast<std::size_t>(at)].input;
+        for (std::int64_t at = n; visits_[static_cast<std::size_t>(at)].parent >= 0; at = visits_[static_cast<std::size_t>(at)].parent) {
+            const Visit& visit = visits_[static_cast<std::size_t>(at)];
+            inputs.append(static_cast<std::size_t>(visit.ticks), visit.input);
+        }
         std::reverse(inputs.begin(), inputs.end());
         return inputs;
     }
 
     static constexpr std::size_t kMaxStates = 1 << 20;
     // One search that reaches more states than this gives up rather than
-    // fill memory: a long Wait or IgnoreRepeat, counted in ticks, makes a
-    // state of every tick of it on every label.
+    // fill memory: an IgnoreRepeat of many ticks makes a state of each of
+    // them wherever the highlight stands (a dwell's are passed over).
     static constexpr std::size_t kMaxSearchStates = 1 << 22;
     static std::string TooManyStates() {
         return "cost gives up: the scanner passes through more than " + std::to_string(kMaxSearchStates) +
-               " states on the way to one character (a long Wait or IgnoreRepeat, in ticks, makes a state of each "
-               "tick on each label)";
+               " states on the way to one character (an IgnoreRepeat of many ticks makes a state of each of its ticks "
+               "wherever the highlight stands)";
     }
     StateGraph graph_;
     const std::u32string& text_;
@@ -448,7 +538,8 @@ std::u32string TypableText(const ScanModel& model, const std::u32string& text,
     return kept;
 }
 
-std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32string& text, int margin) {
+std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32string& text, int margin,
+                                         bool shortcuts) {
     if (margin <= 0) margin = DefaultMargin(model);
     std::size_t longest = 1;  // the most characters one firing types
     std::set<std::u32string> typings;  // what firings type, without the IME
@@ -471,7 +562,7 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
     // What a search found, by the text it had before it and its sources.
     std::unordered_map<std::string, std::vector<Terminal>> memory;
     constexpr std::size_t kMaxRemembered = 1 << 16;
-    Searcher searcher(model, text, margin);
+    Searcher searcher(model, text, margin, shortcuts);
     std::string key;
     for (std::size_t position = 0; position < text.size(); ++position) {
         if (position > 0) layerAt(position - 1) = Layer();  // closed: a fresh map for the layer it becomes

@@ -46,7 +46,11 @@ std::u32string TypableText(const ScanModel& model, const std::u32string& text,
 // nothing when the model finds none. The search follows, from where each
 // character leaves the scanner, every way that costs at most `margin` ticks
 // more than the cheapest way to the next character (0: a margin of twice a
-// full round of the largest sheet, with its dwell).
-std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32string& text, int margin = 0);
+// full round of the largest sheet, with its dwell). With `shortcuts` it
+// leaves out the ticks that can never be cheaper than another way (a switch
+// held where letting it go does the same) and passes over a dwell's quiet
+// ticks at once; without, every tick is a state, which only checks them.
+std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32string& text, int margin = 0,
+                                         bool shortcuts = true);
 
 }  // namespace scankeys::tool
