@@ -24,12 +24,10 @@ std::string FoldCase(std::string_view utf8) {
 
 Dictionary Dictionary::Parse(std::string_view text) {
     Dictionary d;
-    struct Raw {
-        std::string_view word;
-        std::uint32_t weight;
-    };
-    std::vector<Raw> raw;
-    std::size_t bytes = 0;
+    std::size_t lines = 0;
+    for (const char c : text) lines += c == '\n';
+    d.entries_.reserve(lines + 1);
+    d.text_.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find('\n', at);
         if (end == std::string_view::npos) end = text.size();
@@ -49,16 +47,11 @@ Dictionary Dictionary::Parse(std::string_view text) {
         if (ec != std::errc() || ptr != number.data() + number.size() || weight == 0) continue;
         if (!IsUtf8(word, multiByte) || word.find_first_of(std::string_view("\t\r\n\0 ", 5)) != std::string_view::npos)
             continue;
-        raw.push_back({word, weight});
-        bytes += word.size();
-    }
-    d.text_.reserve(bytes);
-    d.entries_.reserve(raw.size());
-    for (const Raw& r : raw) {
         d.entries_.push_back(
-            {static_cast<std::uint32_t>(d.text_.size()), static_cast<std::uint32_t>(r.word.size()), r.weight});
-        d.text_ += r.word;
+            {static_cast<std::uint32_t>(d.text_.size()), static_cast<std::uint32_t>(word.size()), weight});
+        d.text_ += word;
     }
+    d.text_.shrink_to_fit();
     d.keys_ = FoldCase(d.text_);
     // The build writes them in order; any other file is put in order here.
     const auto less = [&d](const Entry& a, const Entry& b) {

@@ -5,7 +5,8 @@
   make_dictionary.py ja IPADIC_CSV_FOLDER OUT      # readings with weights
 
 The output is UTF-8 text: a header line "scankeys-dictionary 1 <language>",
-then one "word<TAB>weight" line per word, sorted by the word's UTF-8 bytes,
+then one "word<TAB>weight" line per word, sorted by the UTF-8 bytes of the
+word with its ASCII letters in lower case, then of the word itself,
 weights from 1 to 1,000,000,000 (higher is more likely).
 """
 import glob
@@ -78,7 +79,9 @@ def main():
     if language == "en":
         top = max(weights.values())
         weights = {w: max(1, int(MAX_WEIGHT * c / top)) for w, c in weights.items()}
-    words = sorted(weights, key=lambda w: w.encode("utf-8"))
+    # The order the program searches in, so that it need not sort.
+    words = sorted(weights, key=lambda w: (w.lower().encode("utf-8") if w.isascii() else w.encode("utf-8"),
+                                          w.encode("utf-8")))
     tmp = out + ".tmp"
     with open(tmp, "w", encoding="utf-8", newline="\n") as f:
         f.write(f"scankeys-dictionary 1 {language}\n")
