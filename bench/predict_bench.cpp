@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
 
 #include "base/files.h"
 #include "predict/dictionary.h"
@@ -21,12 +22,12 @@ void LoadDictionary(benchmark::State& state, const char* language) {
     const std::string path = DictionaryPath(language);
     std::size_t words = 0;
     for (auto _ : state) {
-        const auto bytes = ReadFileBytes(path);
+        auto bytes = ReadFileBytes(path);
         if (!bytes) {
             state.SkipWithError("no dictionary: build the dictionaries target");
             return;
         }
-        const Dictionary d = Dictionary::Parse(*bytes);
+        const Dictionary d = Dictionary::Parse(std::move(*bytes));
         words = d.Size();
         benchmark::DoNotOptimize(words);
     }
@@ -39,12 +40,12 @@ BENCHMARK_CAPTURE(LoadDictionary, ja, "ja")->Unit(benchmark::kMillisecond);
 // prefixes: the widest ranges a keystroke walks.
 void Candidates(benchmark::State& state, const char* language, PredictionLanguage kind,
                 std::vector<std::u32string> prefixes) {
-    const auto bytes = ReadFileBytes(DictionaryPath(language));
+    auto bytes = ReadFileBytes(DictionaryPath(language));
     if (!bytes) {
         state.SkipWithError("no dictionary: build the dictionaries target");
         return;
     }
-    const Dictionary d = Dictionary::Parse(*bytes);
+    const Dictionary d = Dictionary::Parse(std::move(*bytes));
     UserWords user;
     for (std::size_t i = 0; user.Entries() < UserWords::kMaxEntries; ++i)
         user.Learn(ToUtf8(prefixes[i % prefixes.size()]) + std::to_string(i), "");
@@ -65,12 +66,12 @@ void MemoryOfBoth(benchmark::State& state) {
     for (auto _ : state) {
         bytes = 0;
         for (const char* language : {"en", "ja"}) {
-            const auto text = ReadFileBytes(DictionaryPath(language));
+            auto text = ReadFileBytes(DictionaryPath(language));
             if (!text) {
                 state.SkipWithError("no dictionary: build the dictionaries target");
                 return;
             }
-            bytes += Dictionary::Parse(*text).Bytes();
+            bytes += Dictionary::Parse(std::move(*text)).Bytes();
         }
     }
     state.counters["bytes"] = static_cast<double>(bytes);

@@ -22,16 +22,19 @@ std::string FoldCase(std::string_view utf8) {
     return folded;
 }
 
-Dictionary Dictionary::Parse(std::string_view text) {
+Dictionary Dictionary::Parse(std::string file) {
     Dictionary d;
+    d.text_ = std::move(file);
+    const std::string_view text = d.text_;
     std::size_t lines = 0;
     for (const char c : text) lines += c == '\n';
     d.entries_.reserve(lines + 1);
-    d.text_.reserve(text.size());
+    bool upper = false;
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find('\n', at);
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(at, end - at);
+        const std::size_t start = at;
         at = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.starts_with(kHeader)) {
@@ -45,14 +48,12 @@ Dictionary Dictionary::Parse(std::string_view text) {
         const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), weight);
         bool multiByte = false;
         if (ec != std::errc() || ptr != number.data() + number.size() || weight == 0) continue;
-        if (!IsUtf8(word, multiByte) || word.find_first_of(std::string_view("\t\r\n\0 ", 5)) != std::string_view::npos)
+        if (!IsUtf8(word, multiByte) || word.find_first_of(std::string_view("\r\0 ", 3)) != std::string_view::npos)
             continue;
-        d.entries_.push_back(
-            {static_cast<std::uint32_t>(d.text_.size()), static_cast<std::uint32_t>(word.size()), weight});
-        d.text_ += word;
+        for (const char c : word) upper = upper || (c >= 'A' && c <= 'Z');
+        d.entries_.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(word.size()), weight});
     }
-    d.text_.shrink_to_fit();
-    d.keys_ = FoldCase(d.text_);
+    if (upper) d.keys_ = FoldCase(d.text_);
     // The build writes them in order; any other file is put in order here.
     const auto less = [&d](const Entry& a, const Entry& b) {
         const auto ka = d.Key(a), kb = d.Key(b);

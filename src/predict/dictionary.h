@@ -24,8 +24,9 @@ struct WeightedWord {
 
 class Dictionary {
 public:
-    // Lines that are not a sound entry are skipped; the header is not required.
-    static Dictionary Parse(std::string_view text);
+    // Lines that are not a sound entry are skipped; the header is not
+    // required. The words stay in the text they came in.
+    static Dictionary Parse(std::string text);
 
     std::size_t Size() const { return entries_.size(); }
     bool Empty() const { return entries_.empty(); }
@@ -47,13 +48,15 @@ private:
         std::uint32_t weight;
     };
     std::string_view Word(const Entry& e) const { return {text_.data() + e.offset, e.length}; }
-    std::string_view Key(const Entry& e) const { return {keys_.data() + e.offset, e.length}; }
+    std::string_view Key(const Entry& e) const {
+        return {(keys_.empty() ? text_ : keys_).data() + e.offset, e.length};
+    }
     // The first entry whose key is not less than `folded`.
     std::size_t LowerBound(std::string_view folded) const;
 
     std::string language_;
-    std::string text_;  // the words as written
-    std::string keys_;  // the same, folded, at the same offsets
+    std::string text_;  // the file, holding the words as written
+    std::string keys_;  // the same, folded; empty when folding changes nothing
     std::vector<Entry> entries_;
 };
 

@@ -43,7 +43,7 @@ constexpr std::string_view kDictionary =
     "in\t700\n";
 
 TEST(DictionaryTest, CompletesByWeightWhateverTheOrderOfTheFile) {
-    const Dictionary d = Dictionary::Parse(kDictionary);
+    const Dictionary d = Dictionary::Parse(std::string(kDictionary));
     EXPECT_EQ(d.Language(), "en");
     EXPECT_EQ(d.Size(), 7u);  // "The" folds into "the", the heavier
     const struct {
@@ -67,7 +67,7 @@ TEST(DictionaryTest, CompletesByWeightWhateverTheOrderOfTheFile) {
 }
 
 TEST(PredictTest, RanksTheUsersWordsFirstThenTheDictionary) {
-    const Dictionary en = Dictionary::Parse(kDictionary);
+    const Dictionary en = Dictionary::Parse(std::string(kDictionary));
     const Dictionary ja = Dictionary::Parse("かんじ\t10\nかんじょう\t5\nじしょ\t7\nじしょく\t1\n");
     const struct {
         std::string what;
