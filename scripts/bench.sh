@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks: loading sheets of 1,000, 10,000 and 100,000
 # labels, the processing cost of one scanner tick (with and without speech),
-# and the cost of typing a text.
+# the cost of typing a text, and word prediction (dictionary load, candidates,
+# memory).
 #   scripts/bench.sh [GOOGLE BENCHMARK OPTIONS...]
 #   scripts/bench.sh --wine [TICKS]   spoken scanning on Wine's speech API and
 #                                     the whole program's tick on real windows

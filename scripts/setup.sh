@@ -8,6 +8,7 @@ packages=(
     libcli11-dev nlohmann-json3-dev
     g++-mingw-w64-x86-64 wine wine64 fonts-wine fonts-ipafont xvfb xdotool x11-apps
     imagemagick locales util-linux procps python3 python3-markdown unzip
+    npm mecab-ipadic openssl
 )
 
 missing=()

@@ -32,7 +32,8 @@ fi
 [ -f "$archive" ] || fail "no archive $archive"
 command -v unzip >/dev/null || fail "unzip is missing"
 
-# The file list: the two programs, the samples, the licence, the guide and
+# The file list: the two programs, the samples, the licence, the word
+# dictionaries with their sources' licences, the guide and
 # exactly the pictures the guide shows.
 listed=$(unzip -Z1 "$archive" | grep -v '/$' | sort) || fail "cannot list $archive"
 pictures=$(unzip -p "$archive" guide.html | grep -o 'src="guide/[^"]*"' | sed -E 's/^src="(.*)"$/\1/' | sort -u)
@@ -41,6 +42,7 @@ expected=$({
   echo scankeys.exe
   echo scankeys-sheet.exe
   echo LICENSE.txt
+  for language in en ja; do echo dictionary-$language.txt; echo dictionary-$language-LICENSE.txt; done
   echo guide.html
   echo "$pictures"
   for sample in "$samples"/*.ini; do basename "$sample"; done
@@ -64,6 +66,12 @@ cmp -s "$sheet_exe" "$folder/scankeys-sheet.exe" || fail "scankeys-sheet.exe is 
 cmp -s "$licence" "$folder/LICENSE.txt" || fail "LICENSE.txt is not the licence"
 for sample in "$samples"/*.ini; do
   cmp -s "$sample" "$folder/$(basename "$sample")" || fail "$(basename "$sample") is not the sample"
+done
+for language in en ja; do
+  [ "$(head -n1 "$folder/dictionary-$language.txt")" = "scankeys-dictionary 1 $language" ] ||
+    fail "dictionary-$language.txt is not a dictionary"
+  [ "$(wc -l <"$folder/dictionary-$language.txt")" -gt 50000 ] || fail "dictionary-$language.txt is too short"
+  [ -s "$folder/dictionary-$language-LICENSE.txt" ] || fail "dictionary-$language-LICENSE.txt is empty"
 done
 grep -q '<meta charset="utf-8">' "$folder/guide.html" || fail "the guide does not say its encoding"
 

@@ -1,0 +1,70 @@
+#include "predict/predictor.h"
+
+#include <algorithm>
+
+#include "base/text_encoding.h"
+
+namespace scankeys {
+
+std::u32string DecodeUtf8(std::string_view utf8) {
+    std::u32string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+        for (std::size_t k = 1; k < n && i + k < utf8.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        out += c;
+        i += n;
+    }
+    return out;
+}
+
+std::string ToUtf8(std::u32string_view text) {
+    std::string out;
+    for (const char32_t c : text) AppendUtf8(out, c);
+    return out;
+}
+
+std::vector<Prediction> Predict(const Dictionary& dictionary, const UserWords& user, PredictionLanguage language,
+                                std::u32string_view typed, std::u32string_view previous, std::size_t limit) {
+    std::vector<Prediction> out;
+    if (limit == 0) return out;
+    if (typed.empty()) {
+        for (const std::string& w : user.Next(ToUtf8(previous), limit)) out.push_back({DecodeUtf8(w), 0});
+        return out;
+    }
+    std::u32string_view prefix = typed;
+    if (language == PredictionLanguage::kJapanese) {
+        std::size_t start = 0;
+        for (; start < typed.size(); ++start) {
+            const std::string tail = ToUtf8(typed.substr(start));
+            if (user.Continues(tail) || dictionary.Continues(tail)) break;
+        }
+        if (start == typed.size()) return out;
+        prefix = typed.substr(start);
+    }
+    const std::string folded = FoldCase(ToUtf8(prefix));
+    std::vector<std::string> taken;  // folded, so that none comes twice
+    const auto add = [&](std::string_view spelling) {
+        std::string key = FoldCase(spelling);
+        if (key.size() <= folded.size() || std::find(taken.begin(), taken.end(), key) != taken.end()) return;
+        taken.push_back(std::move(key));
+        // The typed part stays as typed (its case); the rest is the word's.
+        std::u32string word(prefix);
+        word += DecodeUtf8(spelling.substr(folded.size()));
+        out.push_back({std::move(word), prefix.size()});
+    };
+    for (const std::string& w : user.Complete(folded, limit)) add(w);
+    if (out.size() < limit) {
+        std::vector<WeightedWord> words;
+        dictionary.Complete(folded, limit + out.size(), words);
+        for (const WeightedWord& w : words) {
+            if (out.size() == limit) break;
+            add(w.word);
+        }
+    }
+    return out;
+}
+
+}  // namespace scankeys

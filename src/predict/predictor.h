@@ -1,0 +1,33 @@
+#pragma once
+// The words the prediction labels offer for what is being typed: the user's
+// own words first (UserWords' rank), then the dictionary's by weight, none
+// twice and none already typed in full. With nothing typed, the words the
+// user has written after the previous word. In Japanese, which has no
+// spaces, the prefix is the longest tail of the kana typed that begins some
+// reading, so that several words may go into one composition.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "predict/dictionary.h"
+#include "predict/user_words.h"
+
+namespace scankeys {
+
+enum class PredictionLanguage { kEnglish, kJapanese };
+
+struct Prediction {
+    std::u32string word;        // the whole word, its typed part as typed
+    std::size_t typed = 0;      // how many of its characters are typed already
+    std::u32string Rest() const { return word.substr(typed); }
+};
+
+std::u32string DecodeUtf8(std::string_view utf8);
+std::string ToUtf8(std::u32string_view text);
+
+std::vector<Prediction> Predict(const Dictionary& dictionary, const UserWords& user, PredictionLanguage language,
+                                std::u32string_view typed, std::u32string_view previous, std::size_t limit);
+
+}  // namespace scankeys

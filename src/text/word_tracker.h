@@ -1,0 +1,54 @@
+#pragma once
+// The word being written, followed from the panel's own keys and texts for
+// the prediction labels: letters (with Shift's case) and apostrophes inside
+// a word for Latin text; with the IME on, the kana it makes of romaji. BS
+// takes one back. A space, Enter, Tab, punctuation, a key that moves or
+// edits, or anything that is no writing (Break: a mouse action, a command,
+// another window or page) ends the word, and it is handed out as finished.
+// With the IME on the word is the kana since the last such end, so several
+// words may go into one composition; Space (変換) and Enter (確定) end it.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/ime_romaji.h"
+
+namespace scankeys {
+
+class WordTracker {
+public:
+    struct Finished {
+        std::u32string word;
+        std::u32string previous;  // the word before it, when only a space (or 変換, 確定) came between
+    };
+
+    // A key going down, with Shift held or not.
+    void Key(std::uint8_t virtualKey, bool shift);
+    // Characters typed as they are.
+    void Text(std::u32string_view text);
+    // Something that is no writing ends the word, and the next has no previous.
+    void Break();
+
+    // The word so far; romaji not yet made into kana is not part of it.
+    const std::u32string& Word() const { return word_; }
+    // The last word finished, when it may come before the next one.
+    const std::u32string& Previous() const { return previous_; }
+    // Letters typed into the IME that are no kana yet.
+    bool RomajiPending() const { return !ime_.Pending().empty(); }
+    bool ImeOn() const { return ime_.IsOn(); }
+    // The words finished since last asked.
+    std::vector<Finished> TakeFinished();
+
+private:
+    void Add(char32_t c, bool ime);
+    void End(bool keepPrevious);
+
+    std::u32string word_;
+    std::u32string previous_;
+    ImeComposition ime_;
+    std::vector<Finished> finished_;
+};
+
+}  // namespace scankeys
