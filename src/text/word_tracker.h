@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "text/ime_romaji.h"
@@ -30,6 +31,8 @@ public:
     void Text(std::u32string_view text);
     // Something that is no writing ends the word, and the next has no previous.
     void Break();
+    // For a writer whose IME is on already.
+    void StartWithImeOn() { ime_ = ImeComposition::On(); }
 
     // The word so far; romaji not yet made into kana is not part of it.
     const std::u32string& Word() const { return word_; }
@@ -41,7 +44,25 @@ public:
     // The words finished since last asked.
     std::vector<Finished> TakeFinished();
 
+    // What decides what it does next, as part of a key (see
+    // scan/scan_key.h): the word, the one before it and the composition.
+    // The words finished are handed out, not kept.
+    template <class Self, class Io>
+    static void KeyFields(Self& tracker, Io& io) {
+        TextFields(tracker.word_, io);
+        TextFields(tracker.previous_, io);
+        ImeComposition::KeyFields(tracker.ime_, io);
+    }
+
 private:
+    template <class Text, class Io>
+    static void TextFields(Text& text, Io& io) {
+        auto size = static_cast<std::int32_t>(text.size());
+        io.Field(size);
+        if constexpr (!std::is_const_v<Text>) text.resize(static_cast<std::size_t>(size < 0 ? 0 : size));
+        for (auto& c : text) io.Field(c);
+    }
+
     void Add(char32_t c, bool ime);
     void End(bool keepPrevious);
 

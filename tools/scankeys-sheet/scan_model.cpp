@@ -28,7 +28,10 @@ public:
 
     bool Fire(const ScanPage& page) override {
         fired_ = Sheet(page.sheet).groups[static_cast<std::size_t>(page.CurrentGroup)][static_cast<std::size_t>(page.ItemIndex)];
-        if (Perform(fired_)) return true;
+        if (Perform(fired_)) {
+            if (state_.predicts) FollowWord(model_.actions[static_cast<std::size_t>(fired_)]);
+            return true;
+        }
         failed = true;
         return false;
     }
@@ -48,6 +51,49 @@ private:
         if (count == 0) return -1;
         if (page < 0) page = forward ? count - 1 : 0;
         return forward ? (page + 1) % count : (page + count - 1) % count;
+    }
+
+    // The word being written after a firing, as the program follows it:
+    // typed keys add to it, what is no writing ends it (a lock only changes
+    // the case of what follows; a prediction follows it itself).
+    void FollowWord(const LabelAction& action) {
+        switch (action.kind) {
+            case LabelAction::kType: {
+                const bool shift = action.shiftHeld || (state_.locks & 1);
+                for (std::uint8_t key : action.keys) state_.words.Key(key, shift);
+                break;
+            }
+            case LabelAction::kLock:
+            case LabelAction::kPredict: break;
+            default: state_.words.Break(); break;
+        }
+    }
+
+    // A prediction label: the rest of its slot's word, as the program types
+    // it. Letters: the rest and a space. Kana: their romaji through the IME,
+    // which keeps the whole reading for conversion; the word ends there.
+    bool Predicted(int slot) {
+        static const Dictionary kNone;
+        static const UserWords kNoWords;
+        const auto words = Predict(model_.dictionary ? *model_.dictionary : kNone,
+                                   model_.userWords ? *model_.userWords : kNoWords, model_.language,
+                                   state_.words.Word(), state_.words.Previous(), model_.predictionSlots);
+        if (slot < 1 || static_cast<std::size_t>(slot) > words.size()) return true;  // a blank slot fires nothing
+        const std::u32string rest = words[static_cast<std::size_t>(slot - 1)].Rest();
+        if (!model_.ime) {
+            typed_ += rest;
+            typed_ += U' ';
+            state_.words.Text(rest + U' ');
+            return true;
+        }
+        const auto romaji = RomajiFor(rest);
+        if (!romaji) return false;
+        LabelAction keys;
+        for (char letter : *romaji) keys.keys.push_back(static_cast<std::uint8_t>(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter));
+        if (!TypeThroughIme(keys, 0, state_.ime, typed_)) return false;
+        for (std::uint8_t key : keys.keys) state_.words.Key(key, false);
+        state_.words.Break();
+        return true;
     }
 
     // What firing the label does, as the program's commands do it.
@@ -91,6 +137,7 @@ private:
                 scanner.SetPages(sheets, next == closed ? -1 : next > closed ? next - 1 : next);
                 return true;
             }
+            case LabelAction::kPredict: return Predicted(action.slot);
             case LabelAction::kPause: scanner.Pause(*this); return true;
             case LabelAction::kBell: scanner.Ring(*this); return true;
             case LabelAction::kNothing: return true;
@@ -111,12 +158,14 @@ void TypingState::AppendKey(KeyWriter& key) const {
     scanner.AppendKey(key);
     key.Add(locks);
     ImeComposition::KeyFields(ime, key);
+    if (predicts) WordTracker::KeyFields(words, key);
 }
 
 void TypingState::RestoreKey(KeyReader& key) {
     scanner.RestoreKey(key);
     key.Field(locks);
     ImeComposition::KeyFields(ime, key);
+    if (predicts) WordTracker::KeyFields(words, key);
 }
 
 std::string TypingState::Key() const {
@@ -144,6 +193,8 @@ bool TypeThroughIme(const LabelAction& action, std::int32_t locks, ImeCompositio
 TypingState StartState(const ScanModel& model) {
     TypingState state;
     if (model.ime) state.ime = ImeComposition::On();
+    state.predicts = model.predicts;
+    if (model.predicts && model.ime) state.words.StartWithImeOn();
     Scanner& scanner = state.scanner;
     scanner.settings = {model.wait,      model.scanMethod,   model.pressAtOnce, model.firstWait,    model.scanLoops,
                         model.repeatFire, model.fireOnChoose, model.resumeAt,    model.firstItemWait};

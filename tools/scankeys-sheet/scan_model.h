@@ -8,13 +8,16 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "predict/predictor.h"
 #include "scan/scanner.h"
 #include "text/ime_romaji.h"
+#include "text/word_tracker.h"
 
 namespace scankeys::tool {
 
@@ -30,6 +33,7 @@ struct LabelAction {
         kNothing,    // no effect on text or scanner (207, 208, 209, 213, codes without a handler)
         kPause,      // 210
         kBell,       // 211
+        kPredict,    // 216: types the rest of prediction `slot`'s word
         kForbidden,  // mouse actions, programs, dialogs, closing windows, quitting, texts (212)
     };
     Kind kind = kForbidden;
@@ -42,6 +46,7 @@ struct LabelAction {
     bool shiftHeld = false;
     int lockBit = 0;
     int sheet = -1;
+    int slot = 0;  // kPredict: 1, 2, ...
 };
 
 struct ModelSheet {
@@ -80,6 +85,15 @@ struct ScanModel {
     std::string settingsFile;
     std::vector<std::string> sheetFiles;
     bool ime = false;        // keys go through the Japanese IME, on at the start
+    // The prediction labels' words, when a sheet has such labels: from the
+    // dictionary the program loaded and the user's words (none, unless
+    // learned as the text goes).
+    bool predicts = false;
+    PredictionLanguage language = PredictionLanguage::kEnglish;
+    std::shared_ptr<const Dictionary> dictionary;
+    std::shared_ptr<UserWords> userWords;
+    std::size_t predictionSlots = 0;  // the highest slot of a prediction label
+    bool learns = false;  // the user's words are learned as the text goes (into userWords)
 };
 
 // A folder the model does not follow; what() says why, for a person.
@@ -93,11 +107,14 @@ constexpr std::size_t kMaxModelPages = 16;
 
 // A state of the model: the program's scanner, its pages showing model
 // sheets (the sheet ids are model sheet numbers), the lock bits, and the
-// IME's composition when the model has one.
+// IME's composition when the model has one, and the word being written
+// when it predicts.
 struct TypingState {
     Scanner scanner;
     std::int32_t locks = 0;
     ImeComposition ime;
+    bool predicts = false;  // the same in every state of a model
+    WordTracker words;
     // Equal keys, equal futures: see Scanner::AppendKey.
     void AppendKey(KeyWriter& key) const;
     std::string Key() const;

@@ -14,6 +14,7 @@ namespace scankeys::tool {
 namespace {
 
 constexpr std::int64_t kUnreached = std::numeric_limits<std::int64_t>::max();
+constexpr std::size_t kLongestPrediction = 64;
 
 // A firing that types the next `length` characters of the text.
 struct Terminal {
@@ -246,8 +247,11 @@ private:
 // buffers from one search to the next: a text makes thousands of searches.
 class Searcher {
 public:
-    Searcher(const ScanModel& model, const std::u32string& text, int margin, bool shortcuts)
-        : graph_(model, shortcuts), text_(text), margin_(margin) {}
+    Searcher(const ScanModel& model, const std::u32string& text, int margin, bool shortcuts, std::size_t longest)
+        : graph_(model, shortcuts), text_(text), margin_(margin), longest_(longest) {}
+
+    // The predictions change: every step worked out goes.
+    void Forget() { graph_.Clear(); }
 
     std::vector<Terminal> Search(const std::vector<Source>& sources, std::size_t position) {
         // The graph's memory is bounded: it starts again between searches.
@@ -277,7 +281,7 @@ public:
                     if (typed.empty()) {
                         Reach(static_cast<std::uint32_t>(step.next), nextCost, static_cast<std::int64_t>(n), shown, step.ticks,
                               source);
-                    } else if (text_.compare(position, typed.size(), typed) == 0) {
+                    } else if (typed.size() <= longest_ && text_.compare(position, typed.size(), typed) == 0) {
                         // The same typing into the same state again costs no
                         // less: the first, cheapest one is the one that counts.
                         const auto firing = (static_cast<std::uint64_t>(typed.size()) << 32) | static_cast<std::uint32_t>(step.next);
@@ -337,6 +341,7 @@ private:
     StateGraph graph_;
     const std::u32string& text_;
     const int margin_;
+    const std::size_t longest_;  // the most one firing may type
     std::uint64_t generation_ = 0;
     std::vector<Visit> visits_;  // by state number
     std::vector<std::vector<std::uint32_t>> buckets_;  // state numbers by cost
@@ -551,6 +556,9 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
         // Through the IME a key makes at most two: ん and what follows it.
         if (model.ime) longest = std::max(longest, 2 * action.keys.size());
     }
+    // A prediction types the rest of a word (and a space); a longer one is
+    // not followed.
+    if (model.predicts) longest = std::max(longest, kLongestPrediction);
 
     // Only the layers a firing can still reach are open: a window of the
     // longest typing over the text.
@@ -562,10 +570,27 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
     // What a search found, by the text it had before it and its sources.
     std::unordered_map<std::string, std::vector<Terminal>> memory;
     constexpr std::size_t kMaxRemembered = 1 << 16;
-    Searcher searcher(model, text, margin, shortcuts);
+    Searcher searcher(model, text, margin, shortcuts, longest);
     std::string key;
+    // Learning as the text goes: the words the text has finished before a
+    // position are the user's there, as the program learns them.
+    WordTracker learning;
+    if (model.ime) learning.StartWithImeOn();
     for (std::size_t position = 0; position < text.size(); ++position) {
         if (position > 0) layerAt(position - 1) = Layer();  // closed: a fresh map for the layer it becomes
+        if (model.learns && position > 0) {
+            learning.Text(text.substr(position - 1, 1));
+            bool learned = false;
+            for (const WordTracker::Finished& word : learning.TakeFinished()) {
+                model.userWords->Learn(ToUtf8(word.word), ToUtf8(word.previous));
+                learned = true;
+            }
+            // What the steps and searches found rested on the words before.
+            if (learned) {
+                memory.clear();
+                searcher.Forget();
+            }
+        }
         if (trail.WantsCompacting()) {
             std::vector<LayerEntry*> open;
             for (std::size_t p = position; p <= std::min(text.size(), position + longest); ++p)
@@ -581,7 +606,7 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
         // the longest typing that matches (a sheet of syllables would
         // otherwise tell apart places that look the same to it).
         std::size_t ahead = std::min(longest, text.size() - position);
-        if (!model.ime) {
+        if (!model.ime && !model.predicts) {
             ahead = 0;
             for (const std::u32string& typed : typings)
                 if (typed.size() > ahead && text.compare(position, typed.size(), typed) == 0) ahead = typed.size();
