@@ -30,6 +30,8 @@ public:
     void Text(std::u32string_view text);
     // Something that is no writing ends the word, and the next has no previous.
     void Break();
+    // A prediction finished the word: it ends, and comes before the next.
+    void EndWithPrediction();
 
     // The word so far; romaji not yet made into kana is not part of it.
     const std::u32string& Word() const { return word_; }
