@@ -123,6 +123,8 @@ void TForm1::FormCreate() {
 
 void TForm1::FormClose() {
     WriteSettings();
+    // After the settings, and never stopping the close: a refused word file is only told.
+    WriteUserWords();
     if (HasEventSwitch()) services.WatchSwitches({}, nullptr);
     watched_.clear();
     watchedSlot_.clear();

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "platform/services.h"
+#include "predict/predictor.h"
 #include "scan/scanner.h"
 #include "text/user_message.h"
+#include "text/word_tracker.h"
 #include "ui/forms.h"
 #include "ui/nonvisual.h"
 
@@ -78,6 +80,19 @@ public:
     void UseMessage();
     bool MessageInUse() const { return messageInUse_; }
     const UserMessage& Message() const { return message_; }
+    // Word prediction (216): the dictionary of a language (dictionary-en.txt,
+    // dictionary-ja.txt beside the program) and the user's words
+    // (user-words.txt beside the settings), loaded once a sheet with
+    // prediction labels loads; nothing before.
+    void UsePrediction(bool kana);
+    bool PredictionInUse() const { return predictionInUse_; }
+    // Types the rest of the slot's word (letters and a space; kana as romaji
+    // keys into the IME, no space); a blank slot does nothing.
+    void FirePrediction(const ULabel& label);
+    // The words of the slots (from 1) as the active sheet's language has
+    // them, "" for a blank slot.
+    const std::vector<std::u32string>& PredictionCaptions() const { return slotWords_; }
+    const UserWords& LearnedWords() const { return userWords_; }
     void SayMessage();
     void ClearMessage();
     // The active page as a sheet, or null.
@@ -161,6 +176,7 @@ public:
     // The settings the scanner reads are its own; these name them.
     std::int32_t& Wait = scanner.settings.Wait;
     bool TouchOn = false;
+    bool Learn = true;  // "Learn": the prediction labels learn the user's words
     std::int32_t Frequency = 0;
     std::int32_t Duration = 0;
     // The switch beyond the joystick poll: a key that works as the switch
@@ -270,6 +286,20 @@ private:
     static std::optional<Written> WrittenBy(const ULabel& label, std::int32_t locks);
     void AddToMessage(const Written& written);
     void ShowMessage();
+    bool predictionInUse_ = false;
+    std::optional<Dictionary> dictionaries_[2];  // English, kana
+    UserWords userWords_;
+    bool userWordsChanged_ = false;
+    WordTracker words_;
+    WindowHandle lastForeground_ = 0;
+    std::vector<std::u32string> slotWords_;
+    std::string UserWordsPath() const;
+    // What a firing wrote (nothing: no writing, which ends the word).
+    void FollowWriting(const std::optional<Written>& written);
+    void ForegroundMayHaveChanged();
+    void LearnFinishedWords();
+    void ShowPredictions();
+    void WriteUserWords();
     std::int64_t holdSince_ = -1;  // when the hold CheckCancelHold measures began; -1: none
     bool holdUsed_ = false;        // that hold has cancelled a dialog already
     // Errors of the start-up sheets, shown once the creation has ended.

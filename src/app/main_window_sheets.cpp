@@ -12,17 +12,19 @@
 namespace scankeys {
 
 void BindCommands(UTabSheet& sheet) {
-    bool says = false, message = false;
+    bool says = false, message = false, predicts = false;
     for (auto& [group, labels] : sheet.GroupMap)
         for (ULabel* label : labels)
             if (label->LabelKind == kCommandLabel) {
                 if (CommandRoutine handler = CommandHandlerFor(label->CommandCode)) label->CommandHandler = handler;
                 says = says || label->CommandCode == CmdSayText || label->CommandCode == CmdSayMessage;
                 message = message || label->CommandCode == CmdSayMessage || label->CommandCode == CmdClearMessage;
+                predicts = predicts || label->CommandCode == CmdPredict;
             }
     if (!Form1) return;
     if (says) Form1->MakeVoice();
     if (message) Form1->UseMessage();
+    if (predicts) Form1->UsePrediction(sheet.PredictsKana);
 }
 
 std::string TForm1::StartupSheetPath(const IniDocument& settings, std::int32_t index) const {

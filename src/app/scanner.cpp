@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "base/messages.h"
 #include "labels/ulabel.h"
+#include "sheets/command_codes.h"
 #include "sheets/utabsheet.h"
 #include "ui/application.h"
 
@@ -130,11 +131,16 @@ bool TForm1::PanelOutput::Fire(const ScanPage& page) {
         form_.services.Beep(static_cast<std::uint32_t>(form_.Frequency), static_cast<std::uint32_t>(form_.Duration));
     const std::int32_t locks = Sheet(page.sheet).LockFlags;
     std::optional<Written> written;
-    if (form_.messageInUse_) written = WrittenBy(Item(page), locks);
+    const bool predicting = form_.predictionInUse_;
+    if (form_.messageInUse_ || predicting) written = WrittenBy(Item(page), locks);
+    const bool prediction = Item(page).LabelKind == kCommandLabel && Item(page).CommandCode == CmdPredict;
+    if (predicting) form_.ForegroundMayHaveChanged();
     Item(page).FireLabel(form_.services, locks);  // may close the sheet, or the whole window
     const ui::Application* app = ui::Application::Instance();
     if (app && app->Terminated()) return false;
-    if (written) form_.AddToMessage(*written);
+    if (written && form_.messageInUse_) form_.AddToMessage(*written);
+    // A prediction label follows its own writing.
+    if (predicting && !prediction) form_.FollowWriting(written);
     form_.SyncScannerPages();  // the pages as the firing left them
     return true;
 }

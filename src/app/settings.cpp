@@ -71,6 +71,7 @@ void TForm1::ReadSettings() {
     DwellCount = Wait;
     Timer1->SetInterval(settings.Read("Timer", 1000));
     TouchOn = settings.ReadFlag("TouchOn", false);
+    Learn = settings.ReadFlag("Learn", true);
     Frequency = settings.Read("Frequency", 880);
     Duration = settings.Read("Duration", 20);
     // Beyond the joystick poll; never written back.

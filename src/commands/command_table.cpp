@@ -67,6 +67,7 @@ void TypeText(ULabel& label) { Form1->services.TypeText(label.Text); }
 void SayText(ULabel& label) { Form1->SayText(label.Text); }
 void SayMessage(ULabel&) { Form1->SayMessage(); }
 void ClearMessage(ULabel&) { Form1->ClearMessage(); }
+void Predict(ULabel& label) { Form1->FirePrediction(label); }
 void KeyTouch(ULabel&) {
     Form1->TouchOn = !Form1->TouchOn;
     if (Form1->TouchLabel) Form1->TouchLabel->SetVisible(Form1->TouchOn);
@@ -103,6 +104,7 @@ CommandRoutine CommandHandlerFor(std::int32_t code) {
         case CmdSayText: return SayText;
         case CmdSayMessage: return SayMessage;
         case CmdClearMessage: return ClearMessage;
+        case CmdPredict: return Predict;
         default: return nullptr;
     }
 }

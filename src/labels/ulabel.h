@@ -38,6 +38,7 @@ public:
     std::string SheetFile;    // Shift_JIS, a full path
     std::string Text;         // Shift_JIS: what a text label types or a say label says
     std::int32_t CommandCode = 0;
+    std::int32_t PredictionSlot = 0;  // a prediction label's (216), from 1
     CommandRoutine CommandHandler = nullptr;  // bound once the sheet has loaded
     // Its key in section "speech" of the label data file (Shift_JIS), for
     // a caption that does not read well aloud; empty: none.

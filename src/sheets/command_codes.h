@@ -34,6 +34,7 @@ enum CommandCodeValue : std::int32_t {
     CmdSayText = 213,       // then a text, said aloud
     CmdSayMessage = 214,    // says the message the user has written
     CmdClearMessage = 215,  // empties it
+    CmdPredict = 216,       // then the slot number (1, 2, ...): its caption is that prediction
 };
 
 }  // namespace scankeys

@@ -108,6 +108,7 @@ std::int32_t LoadFromRecord(ULabel& label, std::string_view record, const std::s
                 case CmdLoadSheet: label.SheetFile = appDir + f.Text(9); break;
                 case CmdTypeText:
                 case CmdSayText: label.Text = f.Text(9); break;
+                case CmdPredict: label.PredictionSlot = f.Number(9); break;
                 default: break;
             }
             break;

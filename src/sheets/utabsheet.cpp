@@ -132,6 +132,7 @@ std::int32_t LoadSheet(UTabSheet& sheet, const std::string& path, ui::Component&
     if (const auto fire = own("FireOnChoose", 1)) sheet.FireOnChoose = *fire == 1;
     sheet.ResumeAt = own("ResumeAt", 2);
     sheet.FirstItemWait = own("FirstItemWait", 100);
+    sheet.PredictsKana = EqualsIgnoringAsciiCase(ini.ReadString("def", "Prediction", "en"), "ja");
     ReadSpeechTexts(sheet, ini, byRecord);
     return count > 0 ? count : 0;
 }

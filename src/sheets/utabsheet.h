@@ -46,6 +46,9 @@ public:
     // "FirstItemWait" (0 to 100 ticks).
     std::optional<bool> FireOnChoose;
     std::optional<std::int32_t> ResumeAt, FirstItemWait;
+    // "Prediction" of section "def": the language of its prediction labels,
+    // "en" (the default) or "ja".
+    bool PredictsKana = false;
     // The values of the keys "group<N>" of section "speech": what the panel
     // says for group N. Keys of that section that name no label or group
     // are kept, as the file spells them, for scankeys-sheet check.

@@ -72,6 +72,8 @@ void WordTracker::Break() {
     End(false);
 }
 
+void WordTracker::EndWithPrediction() { End(true); }
+
 std::vector<WordTracker::Finished> WordTracker::TakeFinished() {
     std::vector<Finished> out;
     out.swap(finished_);

@@ -33,6 +33,8 @@ public:
     void Break();
     // For a writer whose IME is on already.
     void StartWithImeOn() { ime_ = ImeComposition::On(); }
+    // A prediction finished the word: it ends, and comes before the next.
+    void EndWithPrediction();
 
     // The word so far; romaji not yet made into kana is not part of it.
     const std::u32string& Word() const { return word_; }

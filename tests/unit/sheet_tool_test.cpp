@@ -414,6 +414,27 @@ TEST_F(SimulateTest, TheMessageAsItIsWrittenSaidAndCleared) {
     EXPECT_EQ(quiet, ticks.size() - std::size(fired));
 }
 
+// The prediction slots' words as they change: two letters, then the first
+// slot taken; one label a group, with an empty group between.
+TEST_F(SimulateTest, PredictionSlotsAsTheyChange) {
+    dir.Write("dictionary-en.txt", "scankeys-dictionary 1 en\nthe\t100\nthis\t70\nthey\t50\n");
+    Sheet("k.ini", "ID=k\r\n",
+          {"t,1,0,0,9,9,0,1,0x54", "-,2,0,0,9,9,0,2,0", "h,3,0,0,9,9,0,1,0x48", "-,4,0,0,9,9,0,2,0",
+           "p1,5,0,0,9,9,0,2,216,1", "-,6,0,0,9,9,0,2,0", "p2,7,0,0,9,9,0,2,216,2", "-,8,0,0,9,9,0,2,0"});
+    dir.Write("scankeys.ini", "[global]\r\nFireOnChoose=1\r\nRepeatFire=0\r\n[Sheet]\r\nDefFile0=k.ini\r\n");
+    const auto ticks = Run("101010101010101");
+    const struct {
+        std::size_t tick;
+        std::string events;
+    } fired[] = {
+        {3, "\"keydown 0x54\",\"keyup 0x54\",\"predict 1 the\",\"predict 2 this\""},
+        {7, "\"keydown 0x48\",\"keyup 0x48\""},  // "th": the same words
+        {11, "\"type e \",\"predict 1 \",\"predict 2 \""},
+        {15, ""},  // a blank slot fires nothing
+    };
+    for (const auto& f : fired) ExpectTick(ticks, f.tick, "ScanGroups", std::to_string((f.tick - 1) / 2), f.events, "fired");
+}
+
 TEST_F(SimulateTest, GroupsFromTheSecondAHeldSwitchAndTwoPresses) {
     App("");
     auto ticks = Run("0000");

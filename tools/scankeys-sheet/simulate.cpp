@@ -151,6 +151,16 @@ private:
             message_ = form_.Message().Text();
             events.push_back("message " + EncodeUtf8(message_));
         }
+        // A prediction slot's caption, when it changes ("" when it goes blank).
+        if (form_.PredictionInUse()) {
+            const std::vector<std::u32string>& now = form_.PredictionCaptions();
+            for (std::size_t i = 0; i < std::max(now.size(), predictions_.size()); ++i) {
+                const std::u32string word = i < now.size() ? now[i] : U"";
+                if (word != (i < predictions_.size() ? predictions_[i] : U""))
+                    events.push_back("predict " + std::to_string(i + 1) + " " + EncodeUtf8(word));
+            }
+            predictions_ = now;
+        }
         for (; errorsSeen_ < backend_.errorsShown.size(); ++errorsSeen_)
             events.push_back("error " + Cp932ToUtf8(backend_.errorsShown[errorsSeen_]));
         if (app_.Terminated()) events.push_back("quit");
@@ -172,6 +182,7 @@ private:
     std::int32_t interval_ = 0;  // Timer1's, as the last report had it
     bool paused_ = false, ringing_ = false;
     std::u32string message_;  // as last reported
+    std::vector<std::u32string> predictions_;  // the slots' words as last reported
 };
 
 }  // namespace

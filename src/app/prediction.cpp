@@ -1,0 +1,155 @@
+// The prediction labels (216): the word being written, followed from the
+// panel's own firings, the words offered for it, and the user's words
+// learned as they are written and kept in user-words.txt at close.
+#include <algorithm>
+
+#include "app/main_window.h"
+#include "base/errors.h"
+#include "base/files.h"
+#include "base/messages.h"
+#include "base/text.h"
+#include "labels/synthesis.h"
+#include "labels/ulabel.h"
+#include "sheets/command_codes.h"
+#include "sheets/utabsheet.h"
+#include "text/keyboard_jp109.h"
+#include "ui/application.h"
+
+namespace scankeys {
+namespace {
+
+constexpr std::size_t kMaxDictionaryBytes = 64u << 20;
+
+Dictionary LoadDictionary(const std::string& path) {
+    FileProblem problem = FileProblem::kNone;
+    auto bytes = ReadFileBytes(path, kMaxDictionaryBytes, problem);
+    // Without its dictionary a language still offers the user's own words.
+    return bytes ? Dictionary::Parse(std::move(*bytes)) : Dictionary();
+}
+
+bool IsPredictionLabel(const ULabel& label) {
+    return label.LabelKind == kCommandLabel && label.CommandCode == CmdPredict && label.PredictionSlot > 0;
+}
+
+bool SheetPredictsKana(const ULabel& label) {
+    const auto* sheet = dynamic_cast<const UTabSheet*>(label.Parent());
+    return sheet && sheet->PredictsKana;
+}
+
+}  // namespace
+
+std::string TForm1::UserWordsPath() const { return AppDir + "user-words.txt"; }
+
+void TForm1::UsePrediction(bool kana) {
+    std::optional<Dictionary>& dictionary = dictionaries_[kana ? 1 : 0];
+    if (!dictionary) dictionary = LoadDictionary(AppDir + (kana ? "dictionary-ja.txt" : "dictionary-en.txt"));
+    if (!predictionInUse_) {
+        predictionInUse_ = true;
+        bool whole = true;
+        userWords_ = LoadUserWords(UserWordsPath(), whole);
+        lastForeground_ = services.GetForegroundWindow();
+    }
+    ShowPredictions();
+}
+
+void TForm1::ForegroundMayHaveChanged() {
+    const WindowHandle now = services.GetForegroundWindow();
+    if (now != lastForeground_) words_.Break();
+    lastForeground_ = now;
+}
+
+void TForm1::FollowWriting(const std::optional<Written>& written) {
+    if (!written) {
+        words_.Break();
+    } else {
+        for (const std::uint8_t key : written->keys) words_.Key(key, written->shift);
+        words_.Text(DecodeTypingText(Cp932ToUtf8(written->text)).value_or(std::u32string()));
+    }
+    LearnFinishedWords();
+    ShowPredictions();
+}
+
+void TForm1::LearnFinishedWords() {
+    for (const WordTracker::Finished& f : words_.TakeFinished()) {
+        if (!Learn || f.word.size() < 2) continue;
+        userWords_.Learn(ToUtf8(f.word), ToUtf8(f.previous));
+        userWordsChanged_ = true;
+    }
+}
+
+void TForm1::FirePrediction(const ULabel& label) {
+    const std::size_t slot = static_cast<std::size_t>(label.PredictionSlot);
+    const bool kana = SheetPredictsKana(label);
+    const std::optional<Dictionary>& dictionary = dictionaries_[kana ? 1 : 0];
+    if (!dictionary || slot == 0 || words_.RomajiPending()) return;
+    const auto found = Predict(*dictionary, userWords_, kana ? PredictionLanguage::kJapanese : PredictionLanguage::kEnglish,
+                               words_.Word(), words_.Previous(), slot);
+    if (found.size() < slot) return;
+    const std::u32string rest = found[slot - 1].Rest();
+    if (kana) {
+        // Romaji into the IME, which then holds the whole reading for 変換.
+        const auto keys = KeysFor(rest);
+        if (!keys) return;
+        SendKeys(services, *keys, 0);
+        for (const std::uint8_t key : *keys) {
+            words_.Key(key, false);
+            if (messageInUse_) message_.Key(key, false);
+        }
+        words_.EndWithPrediction();
+    } else {
+        const std::u32string typed = rest + U" ";
+        services.TypeText(Utf8ToCp932(EncodeUtf8(typed)));
+        words_.Text(typed);
+        if (messageInUse_) message_.Append(typed);
+    }
+    if (messageInUse_) ShowMessage();
+    LearnFinishedWords();
+    ShowPredictions();
+}
+
+void TForm1::ShowPredictions() {
+    if (!predictionInUse_) return;
+    std::vector<Prediction> found[2];
+    bool made[2] = {false, false};
+    const UTabSheet* active = ActiveSheet();
+    slotWords_.clear();
+    for (int i = 0; i < PageControl1->PageCount(); ++i) {
+        auto* sheet = dynamic_cast<UTabSheet*>(PageControl1->Page(i));
+        if (!sheet) continue;
+        const int language = sheet->PredictsKana ? 1 : 0;
+        for (auto& [group, labels] : sheet->GroupMap) {
+            for (ULabel* label : labels) {
+                if (!IsPredictionLabel(*label)) continue;
+                const auto slot = static_cast<std::size_t>(label->PredictionSlot);
+                if (!made[language] && dictionaries_[language]) {
+                    made[language] = true;
+                    // While romaji waits to become kana, nothing is offered.
+                    if (!words_.RomajiPending())
+                        found[language] = Predict(*dictionaries_[language], userWords_,
+                                                  language ? PredictionLanguage::kJapanese : PredictionLanguage::kEnglish,
+                                                  words_.Word(), words_.Previous(), 9);
+                }
+                const std::u32string word = slot <= found[language].size() ? found[language][slot - 1].word : U"";
+                label->SetCaption(Utf8ToCp932(EncodeUtf8(word)));
+                if (sheet == active) {
+                    if (slotWords_.size() < slot) slotWords_.resize(slot);
+                    slotWords_[slot - 1] = word;
+                }
+            }
+        }
+    }
+}
+
+void TForm1::WriteUserWords() {
+    if (!predictionInUse_ || !userWordsChanged_) return;
+    const std::string path = UserWordsPath();
+    if (ReplaceFileBytes(path, userWords_.Serialize())) {
+        userWordsChanged_ = false;
+        return;
+    }
+    // The close goes on: the words learned this time are lost, and the user is told.
+    if (ui::Application* app = ui::Application::Instance())
+        app->ShowException(std::make_exception_ptr(Exception(messages::CannotWrite(path))));
+}
+
+}  // namespace scankeys
