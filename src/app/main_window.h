@@ -93,6 +93,14 @@ public:
     // them, "" for a blank slot.
     const std::vector<std::u32string>& PredictionCaptions() const { return slotWords_; }
     const UserWords& LearnedWords() const { return userWords_; }
+    // The dictionary of a language once in use, or null.
+    const Dictionary* DictionaryOf(bool kana) const {
+        const auto& dictionary = dictionaries_[kana ? 1 : 0];
+        return dictionary ? &*dictionary : nullptr;
+    }
+    // For the sheet tool's measures: no user's words yet, learning or not,
+    // and the IME on or off at the start, whatever the file and settings say.
+    void PredictFromNothing(bool learn, bool imeOn);
     void SayMessage();
     void ClearMessage();
     // The active page as a sheet, or null.

@@ -48,7 +48,18 @@ void TForm1::UsePrediction(bool kana) {
         bool whole = true;
         userWords_ = LoadUserWords(UserWordsPath(), whole);
         lastForeground_ = services.GetForegroundWindow();
+        // A kana table is written with the IME on.
+        if (kana) words_.StartWithImeOn();
     }
+    ShowPredictions();
+}
+
+void TForm1::PredictFromNothing(bool learn, bool imeOn) {
+    userWords_ = UserWords();
+    userWordsChanged_ = false;
+    Learn = learn;
+    words_ = WordTracker();
+    if (imeOn) words_.StartWithImeOn();
     ShowPredictions();
 }
 
@@ -71,7 +82,7 @@ void TForm1::FollowWriting(const std::optional<Written>& written) {
 
 void TForm1::LearnFinishedWords() {
     for (const WordTracker::Finished& f : words_.TakeFinished()) {
-        if (!Learn || f.word.size() < 2) continue;
+        if (!Learn || !UserWords::WorthLearning(f.word)) continue;
         userWords_.Learn(ToUtf8(f.word), ToUtf8(f.previous));
         userWordsChanged_ = true;
     }

@@ -134,13 +134,17 @@ bool TForm1::PanelOutput::Fire(const ScanPage& page) {
     const bool predicting = form_.predictionInUse_;
     if (form_.messageInUse_ || predicting) written = WrittenBy(Item(page), locks);
     const bool prediction = Item(page).LabelKind == kCommandLabel && Item(page).CommandCode == CmdPredict;
+    // A lock only changes the case of what comes next, within the same word.
+    const bool lock = Item(page).LabelKind == kCommandLabel && (Item(page).CommandCode == CmdShiftLock ||
+                                                                Item(page).CommandCode == CmdCtrlLock ||
+                                                                Item(page).CommandCode == CmdAltLock);
     if (predicting) form_.ForegroundMayHaveChanged();
     Item(page).FireLabel(form_.services, locks);  // may close the sheet, or the whole window
     const ui::Application* app = ui::Application::Instance();
     if (app && app->Terminated()) return false;
     if (written && form_.messageInUse_) form_.AddToMessage(*written);
     // A prediction label follows its own writing.
-    if (predicting && !prediction) form_.FollowWriting(written);
+    if (predicting && !prediction && !lock) form_.FollowWriting(written);
     form_.SyncScannerPages();  // the pages as the firing left them
     return true;
 }

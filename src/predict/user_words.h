@@ -27,6 +27,8 @@ public:
     static constexpr std::size_t kMaxEntries = 20000;
     static constexpr double kHalfLife = 1000.0;
     static constexpr std::size_t kMaxWordBytes = 96;
+    // A word of one character is not worth offering: it is learned no more.
+    static bool WorthLearning(std::u32string_view word) { return word.size() >= 2; }
 
     // Reads the file as far as it is sound: from the first line that is not
     // an entry on, nothing. `sound` says whether it all was. Entries past the

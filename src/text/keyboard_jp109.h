@@ -21,6 +21,10 @@ std::optional<char32_t> CharOfKey(std::uint8_t virtualKey, bool shift);
 class TypedText {
 public:
     void Key(std::uint8_t virtualKey, bool down);
+    // Characters sent as they are, whatever keys are down.
+    void Append(std::u32string_view text) {
+        if (text_) *text_ += text;
+    }
     // The text typed so far, or nothing once a key typed no character.
     const std::optional<std::u32string>& Text() const { return text_; }
 

@@ -37,7 +37,7 @@ struct Options {
     std::string appDir, pattern, taps, taps2, textFile, sheetFile, outFile, heatFile;
     std::int64_t until = -1;
     double seconds = 0;  // 0: no limit
-    bool json = false, withPattern = false, force = false;
+    bool json = false, withPattern = false, force = false, learn = false;
     std::vector<std::string> files;
 };
 
@@ -109,6 +109,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     cost->add_option("--text", o.textFile, "UTF-8 text to type")->required();
     cost->add_flag("--json", o.json, "one JSON object");
     cost->add_flag("--pattern", o.withPattern, "the presses as a simulate --switch pattern");
+    cost->add_flag("--learn", o.learn, "prediction labels learn the text's words as it goes");
 
     auto* optimize = app.add_subcommand("optimize", "a new sheet on which the text costs less");
     appDir(optimize, true);
@@ -136,7 +137,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
             throw CLI::RequiredError("FILE or --app-dir");
         if (check->parsed() || show->parsed()) return CheckOrShow(o, show->parsed(), out);
         if (simulate->parsed()) return SimulateCommand(o, out);
-        if (cost->parsed()) return RunCost(WithSeparator(o.appDir), o.textFile, o.json, o.withPattern, out, err);
+        if (cost->parsed()) return RunCost(WithSeparator(o.appDir), o.textFile, o.json, o.withPattern, out, err, o.learn);
         if (optimize->parsed())
             return RunOptimize(WithSeparator(o.appDir), o.textFile, o.sheetFile, o.outFile, out, err, o.force,
                                o.seconds > 0 ? std::optional<double>(o.seconds) : std::nullopt);

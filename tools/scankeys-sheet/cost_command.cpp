@@ -58,6 +58,9 @@ void WriteText(const TypingCost& cost, const Figures& f, int timerMs, bool withP
         << "seconds per character: " << Fixed(f.secondsPerCharacter, 2) << " (Timer " << timerMs << " ms)\n"
         << "characters per minute: " << Fixed(f.charactersPerMinute, 2) << "\n"
         << "words per minute: " << Fixed(f.wordsPerMinute, 2) << "\n";
+    if (cost.predicts)
+        out << "typed by predictions: " << cost.predicted << " characters (" << Fixed(100 * cost.KeystrokeSavings(), 1)
+            << " %)\n";
     out << "costliest:\n";
     for (std::size_t i = 0; i < cost.costliest.size() && i < kCostliestShown; ++i) {
         const CharacterCost& c = cost.costliest[i];
@@ -84,6 +87,7 @@ void WriteJson(const TypingCost& cost, const Figures& f, bool withPattern, std::
     report["seconds_per_character"] = Rounded(f.secondsPerCharacter);
     report["characters_per_minute"] = Rounded(f.charactersPerMinute);
     report["words_per_minute"] = Rounded(f.wordsPerMinute);
+    if (cost.predicts) report["keystroke_savings"] = Rounded(cost.KeystrokeSavings());
     Json costliest = Json::array();
     for (std::size_t i = 0; i < cost.costliest.size() && i < kCostliestShown; ++i) {
         const CharacterCost& c = cost.costliest[i];
@@ -137,9 +141,10 @@ private:
 
 }  // namespace
 
-std::optional<std::u32string> ReplayTyping(const std::string& appDir, const std::string& pattern, bool ime) {
+std::optional<std::u32string> ReplayTyping(const std::string& appDir, const std::string& pattern, bool ime, bool learn) {
     TypedText plain;
     ImeTypedText throughIme;
+    bool sentThroughIme = false;  // characters sent as they are, which the IME model does not follow
     const auto key = [&](std::uint8_t virtualKey, bool down) {
         if (ime) {
             throughIme.Key(virtualKey, down);
@@ -147,25 +152,36 @@ std::optional<std::u32string> ReplayTyping(const std::string& appDir, const std:
             plain.Key(virtualKey, down);
         }
     };
-    // Every key event of a tick, in order: "keydown 0x41", "keyup 0x41". A
-    // tick without events, as most are, needs no parsing.
-    LineSink sink([&key](std::string_view line) {
+    // Every key event of a tick, in order: "keydown 0x41", "keyup 0x41", and
+    // characters sent as they are: "type <text>". A tick without events, as
+    // most are, needs no parsing.
+    LineSink sink([&](std::string_view line) {
         if (line.ends_with("\"events\":[]}")) return;
         const Json tick = Json::parse(line);
         for (const Json& event : tick.at("events")) {
             const std::string text = event.get<std::string>();
+            if (text.rfind("type ", 0) == 0) {
+                const auto sent = DecodeTypingText(text.substr(5));
+                if (ime || !sent) {
+                    sentThroughIme = true;
+                } else {
+                    plain.Append(*sent);
+                }
+                continue;
+            }
             const bool down = text.rfind("keydown 0x", 0) == 0, up = text.rfind("keyup 0x", 0) == 0;
             if (down || up) key(static_cast<std::uint8_t>(std::stoul(text.substr(text.find("0x") + 2, 2), nullptr, 16)), down);
         }
     });
     std::ostream report(&sink);
-    Simulate(appDir, pattern, report);
+    Simulate(appDir, pattern, report, PredictionStart{learn, ime});
+    if (sentThroughIme) return std::nullopt;
     if (!ime) return plain.Text();
     return throughIme.Composition().Pending().empty() ? throughIme.Text() : std::nullopt;
 }
 
 int RunCost(const std::string& appDir, const std::string& textFile, bool json, bool withPattern, std::ostream& out,
-            std::ostream& err) {
+            std::ostream& err, bool learn) {
     const auto bytes = ReadFileBytes(textFile);
     if (!bytes) {
         err << "cannot read " << Cp932ToUtf8(textFile) << "\n";
@@ -179,6 +195,7 @@ int RunCost(const std::string& appDir, const std::string& textFile, bool json, b
     std::u32string kana = *text;
     ScanModel model = BuildScanModel(appDir);
     TypeKanaThroughIme(model, kana);
+    model.learns = learn && model.predicts;
     if (!model.unmodelled.empty()) {
         err << "the cost of typing is not worked out for these settings: " << model.unmodelled << "\n";
         return 3;
@@ -192,7 +209,7 @@ int RunCost(const std::string& appDir, const std::string& textFile, bool json, b
     }
     cost->untypable = std::move(untypable);
     // The model's way, through the real program: exactly the text, or nothing.
-    const auto replayed = ReplayTyping(appDir, cost->pattern, model.ime);
+    const auto replayed = ReplayTyping(appDir, cost->pattern, model.ime, model.learns);
     if (!replayed || *replayed != typable) {
         err << "internal error: the program typed ";
         if (replayed) {

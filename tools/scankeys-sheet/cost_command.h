@@ -14,13 +14,18 @@ namespace scankeys::tool {
 // tick), read off the simulator's report; nothing when a key typed no text.
 // With `ime` the keys go through the Japanese IME, on at the start, and
 // romaji left unmade at the end are no text either.
-std::optional<std::u32string> ReplayTyping(const std::string& appDir, const std::string& pattern, bool ime = false);
+// The prediction labels start from no user's words, and learn as they go
+// only with `learn`.
+std::optional<std::u32string> ReplayTyping(const std::string& appDir, const std::string& pattern, bool ime = false,
+                                           bool learn = false);
 
 // appDir and textFile are Shift_JIS paths; appDir ends with its separator.
 // Exit status: 0 all typed, 1 some characters untypable, 2 the text is not
 // UTF-8 (or cannot be read), 3 no way to type it was found or its replay
 // through the program typed something else.
+// Prediction labels offer the dictionary's words alone, or with `learn` the
+// user's words too, learned as the text goes.
 int RunCost(const std::string& appDir, const std::string& textFile, bool json, bool withPattern, std::ostream& out,
-            std::ostream& err);
+            std::ostream& err, bool learn = false);
 
 }  // namespace scankeys::tool

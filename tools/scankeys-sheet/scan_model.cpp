@@ -28,10 +28,8 @@ public:
 
     bool Fire(const ScanPage& page) override {
         fired_ = Sheet(page.sheet).groups[static_cast<std::size_t>(page.CurrentGroup)][static_cast<std::size_t>(page.ItemIndex)];
-        if (Perform(fired_)) {
-            if (state_.predicts) FollowWord(model_.actions[static_cast<std::size_t>(fired_)]);
+        if (Perform(fired_) && (!state_.predicts || FollowWord(model_.actions[static_cast<std::size_t>(fired_)])))
             return true;
-        }
         failed = true;
         return false;
     }
@@ -55,30 +53,38 @@ private:
 
     // The word being written after a firing, as the program follows it:
     // typed keys add to it, what is no writing ends it (a lock only changes
-    // the case of what follows; a prediction follows it itself).
-    void FollowWord(const LabelAction& action) {
+    // the case of what follows; a prediction follows it itself). Learning
+    // as the text goes learns the text's words: a way that cuts a word
+    // would have the program learn another, and is not followed.
+    bool FollowWord(const LabelAction& action) {
         switch (action.kind) {
             case LabelAction::kType: {
                 const bool shift = action.shiftHeld || (state_.locks & 1);
                 for (std::uint8_t key : action.keys) state_.words.Key(key, shift);
-                break;
+                return true;
             }
             case LabelAction::kLock:
-            case LabelAction::kPredict: break;
-            default: state_.words.Break(); break;
+            case LabelAction::kPredict: return true;
+            default:
+                if (model_.learns && !state_.words.Word().empty()) return false;
+                state_.words.Break();
+                return true;
         }
     }
 
     // A prediction label: the rest of its slot's word, as the program types
     // it. Letters: the rest and a space. Kana: their romaji through the IME,
     // which keeps the whole reading for conversion; the word ends there.
-    bool Predicted(int slot) {
-        static const Dictionary kNone;
+    bool Predicted(const LabelAction& action) {
         static const UserWords kNoWords;
-        const auto words = Predict(model_.dictionary ? *model_.dictionary : kNone,
-                                   model_.userWords ? *model_.userWords : kNoWords, model_.language,
-                                   state_.words.Word(), state_.words.Previous(), model_.predictionSlots);
-        if (slot < 1 || static_cast<std::size_t>(slot) > words.size()) return true;  // a blank slot fires nothing
+        const auto& dictionary = model_.dictionaries[action.kana ? 1 : 0];
+        const int slot = action.slot;
+        // While romaji waits to become kana, nothing is offered.
+        if (!dictionary || slot < 1 || state_.words.RomajiPending()) return true;
+        const auto words = Predict(*dictionary, model_.userWords ? *model_.userWords : kNoWords,
+                                   action.kana ? PredictionLanguage::kJapanese : PredictionLanguage::kEnglish,
+                                   state_.words.Word(), state_.words.Previous(), static_cast<std::size_t>(slot));
+        if (static_cast<std::size_t>(slot) > words.size()) return true;  // a blank slot fires nothing
         const std::u32string rest = words[static_cast<std::size_t>(slot - 1)].Rest();
         if (!model_.ime) {
             typed_ += rest;
@@ -86,13 +92,13 @@ private:
             state_.words.Text(rest + U' ');
             return true;
         }
-        const auto romaji = RomajiFor(rest);
-        if (!romaji) return false;
-        LabelAction keys;
-        for (char letter : *romaji) keys.keys.push_back(static_cast<std::uint8_t>(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter));
-        if (!TypeThroughIme(keys, 0, state_.ime, typed_)) return false;
-        for (std::uint8_t key : keys.keys) state_.words.Key(key, false);
-        state_.words.Break();
+        auto keys = KeysFor(rest);
+        if (!keys) return true;  // the program types nothing for it
+        LabelAction romaji;
+        romaji.keys = std::move(*keys);
+        if (!TypeThroughIme(romaji, 0, state_.ime, typed_)) return false;
+        for (std::uint8_t key : romaji.keys) state_.words.Key(key, false);
+        state_.words.EndWithPrediction();
         return true;
     }
 
@@ -137,7 +143,7 @@ private:
                 scanner.SetPages(sheets, next == closed ? -1 : next > closed ? next - 1 : next);
                 return true;
             }
-            case LabelAction::kPredict: return Predicted(action.slot);
+            case LabelAction::kPredict: return Predicted(action);
             case LabelAction::kPause: scanner.Pause(*this); return true;
             case LabelAction::kBell: scanner.Ring(*this); return true;
             case LabelAction::kNothing: return true;

@@ -46,7 +46,8 @@ struct LabelAction {
     bool shiftHeld = false;
     int lockBit = 0;
     int sheet = -1;
-    int slot = 0;  // kPredict: 1, 2, ...
+    int slot = 0;       // kPredict: 1, 2, ...
+    bool kana = false;  // kPredict: its sheet predicts kana (Prediction=ja)
 };
 
 struct ModelSheet {
@@ -89,10 +90,8 @@ struct ScanModel {
     // dictionary the program loaded and the user's words (none, unless
     // learned as the text goes).
     bool predicts = false;
-    PredictionLanguage language = PredictionLanguage::kEnglish;
-    std::shared_ptr<const Dictionary> dictionary;
+    std::array<std::shared_ptr<const Dictionary>, 2> dictionaries;  // English, kana; null: none
     std::shared_ptr<UserWords> userWords;
-    std::size_t predictionSlots = 0;  // the highest slot of a prediction label
     bool learns = false;  // the user's words are learned as the text goes (into userWords)
 };
 

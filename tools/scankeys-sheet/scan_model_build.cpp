@@ -109,6 +109,14 @@ private:
             case CmdShiftLock: action = Lock(LockShift); break;
             case CmdCtrlLock: action = Lock(LockCtrl); break;
             case CmdAltLock: action = Lock(LockAlt); break;
+            case CmdPredict: {
+                action.kind = LabelAction::kPredict;
+                action.slot = label.PredictionSlot;
+                const auto* sheet = dynamic_cast<const UTabSheet*>(label.Parent());
+                action.kana = sheet && sheet->PredictsKana;
+                model_.predicts = true;
+                break;
+            }
             case CmdLoadSheet: {
                 const int sheet = LoadedSheet(label.SheetFile, form);
                 action.kind = sheet >= 0 ? LabelAction::kLoadSheet : LabelAction::kForbidden;
@@ -209,6 +217,12 @@ ScanModel BuildScanModel(const std::string& appDir) {
     form.ForEachStartupSheet(IniDocument::Load(form.SettingsPath),
                              [&model](const std::string& path) { model.sheetFiles.push_back(path); });
     builder.AddLoadedFiles(model.sheetFiles);
+    if (model.predicts) {
+        for (bool kana : {false, true})
+            if (const Dictionary* dictionary = form.DictionaryOf(kana))
+                model.dictionaries[kana ? 1 : 0] = std::make_shared<const Dictionary>(*dictionary);
+        model.userWords = std::make_shared<UserWords>();
+    }
     return model;
 }
 

@@ -46,6 +46,11 @@ std::string EventText(const std::string& action) {
 // with PressAtOnce, after every action of a switch between ticks.
 class Simulation {
 public:
+    void StartPrediction(const PredictionStart& start) {
+        form_.PredictFromNothing(start.learn, start.imeOn);
+        predictions_ = form_.PredictionCaptions();
+    }
+
     Simulation(const std::string& appDir, std::ostream& out)
         : program_(appDir), out_(out) {
         // The simulated second switch stands for whatever the settings name,
@@ -187,8 +192,12 @@ private:
 
 }  // namespace
 
-int Simulate(const std::string& appDir, const std::string& pattern, std::ostream& out) {
+namespace {
+
+int RunPattern(const std::string& appDir, const std::string& pattern, std::ostream& out,
+               const std::optional<PredictionStart>& start) {
     Simulation simulation(appDir, out);
+    if (start) simulation.StartPrediction(*start);
     for (std::size_t tick = 0; tick < pattern.size() && !simulation.Ended(); ++tick) {
         const char c = pattern[tick];
         simulation.Services().joystickResult = c == '-' ? kJoystickNotAnswering : 0;
@@ -198,6 +207,16 @@ int Simulate(const std::string& appDir, const std::string& pattern, std::ostream
         if (!simulation.NextTick()) break;
     }
     return 0;
+}
+
+}  // namespace
+
+int Simulate(const std::string& appDir, const std::string& pattern, std::ostream& out) {
+    return RunPattern(appDir, pattern, out, std::nullopt);
+}
+
+int Simulate(const std::string& appDir, const std::string& pattern, std::ostream& out, const PredictionStart& start) {
+    return RunPattern(appDir, pattern, out, start);
 }
 
 int SimulateTaps(const std::string& appDir, const std::vector<Tap>& taps, std::int64_t untilMs, std::ostream& out) {

@@ -19,6 +19,14 @@ namespace scankeys::tool {
 // written. Returns the exit status.
 int Simulate(const std::string& appDir, const std::string& pattern, std::ostream& out);
 
+// How the prediction labels start for a measure: no user's words, learning
+// as the text goes or not, the IME on or off.
+struct PredictionStart {
+    bool learn = false;
+    bool imeOn = false;
+};
+int Simulate(const std::string& appDir, const std::string& pattern, std::ostream& out, const PredictionStart& start);
+
 // A press of the switch from the first time to the second, in milliseconds.
 using Tap = std::pair<std::int64_t, std::int64_t>;
 

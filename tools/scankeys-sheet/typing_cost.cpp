@@ -582,6 +582,7 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
             learning.Text(text.substr(position - 1, 1));
             bool learned = false;
             for (const WordTracker::Finished& word : learning.TakeFinished()) {
+                if (!UserWords::WorthLearning(word.word)) continue;
                 model.userWords->Learn(ToUtf8(word.word), ToUtf8(word.previous));
                 learned = true;
             }
@@ -659,6 +660,7 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
     TypingCost result;
     result.ticks = last->second.cost;
     result.characters = text.size();
+    result.predicts = model.predicts;
     std::vector<std::string_view> segments;
     std::map<char32_t, double> spent;
     trail.Backwards(last->second.step, [&](std::size_t begin, std::size_t end, int label, std::string_view inputs) {
@@ -666,6 +668,7 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
         const double each = static_cast<double>(inputs.size()) / static_cast<double>(end - begin);
         for (std::size_t i = begin; i < end; ++i) spent[text[i]] += each;
         result.labelTicks[label] += static_cast<double>(inputs.size());
+        if (model.actions[static_cast<std::size_t>(label)].kind == LabelAction::kPredict) result.predicted += end - begin;
     });
     for (auto it = segments.rbegin(); it != segments.rend(); ++it) result.pattern += *it;
     if (model.ime) {

@@ -27,6 +27,11 @@ struct TypingCost {
     std::vector<CharacterCost> costliest;    // every typed character, costliest first
     std::map<int, double> labelTicks;        // model label number: the ticks that led to its firings
     std::string pattern;                     // one switch state a tick: "1" down, "0" up
+    bool predicts = false;                   // the sheets have prediction labels
+    std::size_t predicted = 0;               // characters typed by them
+    double KeystrokeSavings() const {
+        return characters ? static_cast<double>(predicted) / static_cast<double>(characters) : 0.0;
+    }
 };
 
 // A text that holds kana, or other characters only the IME makes, is typed
