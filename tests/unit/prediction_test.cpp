@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "base/messages.h"
@@ -55,7 +56,9 @@ TEST_F(PredictionTest, ASheetWithoutPredictionLabelsLoadsNothing) {
     EXPECT_FALSE(form->PredictionInUse());
     services.Clear();
     FireGroup(1);
-    EXPECT_EQ(Typed(), "keydown 0x54;keyup 0x54;");  // no look at the foreground window either
+    EXPECT_EQ(Typed(), "keydown 0x54;keyup 0x54;");
+    const Names all = services.All();
+    EXPECT_EQ(std::count(all.begin(), all.end(), "getforeground"), 0);  // no word is followed
     form->Close();
     EXPECT_EQ(dir.Read("user-words.txt"), "damaged");
 }
