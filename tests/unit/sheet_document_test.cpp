@@ -9,6 +9,7 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "encoded_files.h"
+#include "names.h"
 #include "sheet_document.h"
 #include "labels/ulabel.h"
 #include "sheets/command_codes.h"
@@ -331,6 +332,18 @@ TEST(SheetDocumentTest, SavingReplacesTheFileOrLeavesItAndSaysWhy) {
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(dir.Read("t.ini"), doc.FileBytes());
     EXPECT_NE(dir.Read("t.ini"), original);
+}
+
+TEST(SheetDocumentTest, EveryCommandOfThePanelHasAJapaneseName) {
+    std::vector<std::int32_t> codes = {CmdShiftKeys, CmdCtrlKeys, CmdAltKeys};
+    for (std::int32_t code = CmdQuit; code <= CmdClearMessage; ++code) codes.push_back(code);
+    EXPECT_EQ(edit::CommandNames().size(), codes.size());
+    for (const std::int32_t code : codes) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(edit::NameOf(edit::CommandNames(), code).rfind("0x", 0), std::string::npos);
+    }
+    EXPECT_EQ(Cp932ToUtf8(edit::KeyName(0x0D)), "Enter (改行)");
+    EXPECT_EQ(edit::KeyName(0x07), "0x07");
 }
 
 }  // namespace
