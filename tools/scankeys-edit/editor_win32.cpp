@@ -8,6 +8,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -74,7 +75,7 @@ public:
 enum Id : int {
     kFirstButton = 100,
     kNew = kFirstButton, kOpen, kStartup, kSave, kSaveAs, kUndo, kRedo, kAdd, kDuplicate, kDelete, kAlignLeft,
-    kAlignTop, kSpaceH, kSpaceV, kNumbers, kLastButton = kNumbers,
+    kAlignTop, kSpaceH, kSpaceV, kSnap, kNumbers, kLastButton = kNumbers,
     kCaption = 200, kGroup, kFontSize, kKind, kKeysShown, kAddKey, kPressKey, kClearKeys, kMouse, kCommand, kProgram,
     kSheetFile, kText, kSpeech, kGrid,
     kSheetKeys = 300,  // one per sheet key
@@ -89,7 +90,8 @@ const Button kButtons[] = {{kNew, "新規"},          {kOpen, "開く"},        
                            {kSave, "保存"},          {kSaveAs, "別名で保存"},  {kUndo, "元に戻す"},
                            {kRedo, "やり直し"},      {kAdd, "ラベル追加"},     {kDuplicate, "複製"},
                            {kDelete, "削除"},        {kAlignLeft, "左を揃える"}, {kAlignTop, "上を揃える"},
-                           {kSpaceH, "横に等間隔"},  {kSpaceV, "縦に等間隔"},  {kNumbers, "スキャン順"}};
+                           {kSpaceH, "横に等間隔"},  {kSpaceV, "縦に等間隔"},  {kSnap, "グリッドに"},
+                           {kNumbers, "スキャン順"}};
 
 struct SheetKeyRow {
     const char* key;
@@ -238,7 +240,7 @@ void Editor::MakeControls() {
 void Editor::Layout() {
     int x = 8;
     for (const Button& b : kButtons) {
-        const int w = 66;
+        const int w = 62;
         Place(controls_[b.id], x, 6, w, 26);
         x += w + 2;
     }
@@ -590,7 +592,7 @@ void Editor::OnCommand(int id, int code, HWND) {
         case kRedo: doc_.Redo(); Edited(); return;
         case kAdd: {
             const int grid = Grid();
-            const int added = doc_.AddLabel({addAt_.x / grid * grid, addAt_.y / grid * grid, 40, 40}, U("新しいラベル"),
+            const int added = doc_.AddLabel({(addAt_.x + grid / 2) / grid * grid, (addAt_.y + grid / 2) / grid * grid, 40, 40}, U("新しいラベル"),
                                             doc_.Labels().empty() ? 1 : doc_.Labels().back().Group());
             selection_ = {added};
             Edited();
@@ -609,6 +611,7 @@ void Editor::OnCommand(int id, int code, HWND) {
         case kAlignTop: doc_.AlignTo(selection_, Align::kTop); Edited(); return;
         case kSpaceH: doc_.Space(selection_, Axis::kHorizontal); Edited(); return;
         case kSpaceV: doc_.Space(selection_, Axis::kVertical); Edited(); return;
+        case kSnap: doc_.SnapToGrid(selection_, Grid()); Edited(); return;
         case kNumbers: numbers_ = !numbers_; ShowSheet(); return;
         case kPressKey:
             waitingKey_ = true;
@@ -764,14 +767,15 @@ LRESULT Editor::OnCanvas(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             for (std::size_t k = 0; k < selection_.size() && k < dragStart_.size(); ++k) {
                 ui::Rect r = dragStart_[k];
                 const int dx = p.x - dragFrom_.x, dy = p.y - dragFrom_.y;
+                // In steps of the grid: labels that line up with others
+                // off the grid stay in line with them.
+                auto steps = [grid](int d) { return static_cast<int>(std::lround(static_cast<double>(d) / grid)) * grid; };
                 if (drag_ == Drag::kMove) {
-                    const int left = (dragStart_[0].left + dx + grid / 2) / grid * grid - dragStart_[0].left;
-                    const int top = (dragStart_[0].top + dy + grid / 2) / grid * grid - dragStart_[0].top;
-                    r.left += left;
-                    r.top += top;
+                    r.left += steps(dx);
+                    r.top += steps(dy);
                 } else {
-                    if (drag_ != Drag::kResizeBottom) r.width = std::max(grid, (r.Right() + dx + grid / 2) / grid * grid - r.left);
-                    if (drag_ != Drag::kResizeRight) r.height = std::max(grid, (r.Bottom() + dy + grid / 2) / grid * grid - r.top);
+                    if (drag_ != Drag::kResizeBottom) r.width = std::max(grid, r.width + steps(dx));
+                    if (drag_ != Drag::kResizeRight) r.height = std::max(grid, r.height + steps(dy));
                 }
                 const auto i = static_cast<std::size_t>(selection_[k]);
                 if (i < shown_.size()) shown_[i]->SetBounds(r.left, r.top, r.width, r.height);
