@@ -5,11 +5,13 @@
 #include <fstream>
 #include <sstream>
 #include <functional>
+#include <map>
 
 #include "base/errors.h"
 #include "base/text.h"
 #include "encoded_files.h"
 #include "names.h"
+#include "preview.h"
 #include "sheet_document.h"
 #include "labels/ulabel.h"
 #include "sheets/command_codes.h"
@@ -332,6 +334,30 @@ TEST(SheetDocumentTest, SavingReplacesTheFileOrLeavesItAndSaysWhy) {
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(dir.Read("t.ini"), doc.FileBytes());
     EXPECT_NE(dir.Read("t.ini"), original);
+}
+
+TEST(SheetDocumentTest, TheUsersScreenShowsTheScanOrderAndTheCostOfTheSheetAsItIsNow) {
+    TempDir dir;  // the panel's folder, with no settings of its own
+    SheetDocument doc = Open("[def]\r\nlabel_num=3\r\n[labels]\r\nlabel0=A,1,0,0,40,40,0,1,0x41\r\n"
+                             "label1=B,1,40,0,40,40,0,1,0x42\r\nlabel2=C,2,0,40,40,40,0,1,0x43\r\n");
+    doc.SetGroup(1, 3);  // not saved: the preview takes the sheet as edited
+    const edit::Preview preview = edit::TryOnUserScreen(doc, dir.Path().string() + "/", "cab", 8);
+    std::vector<std::vector<int>> groups;
+    for (const auto& highlighted : preview.ticks)
+        if (!highlighted.empty() && (groups.empty() || groups.back() != highlighted)) groups.push_back(highlighted);
+    ASSERT_GE(groups.size(), 4u) << edit::ScanOrderText(doc, preview);
+    // Group by group, ascending and round again: A (1), C (2), B (3).
+    const std::map<std::vector<int>, std::vector<int>> next = {{{0}, {2}}, {{2}, {1}}, {{1}, {0}}};
+    for (std::size_t k = 0; k + 1 < groups.size(); ++k) {
+        ASSERT_TRUE(next.count(groups[k])) << edit::ScanOrderText(doc, preview);
+        EXPECT_EQ(groups[k + 1], next.at(groups[k])) << edit::ScanOrderText(doc, preview);
+    }
+    EXPECT_EQ(preview.costStatus, 0) << preview.cost;
+    EXPECT_NE(preview.cost.find("characters: 3\n"), std::string::npos) << preview.cost;
+    // One round, a line a group.
+    const std::string order = Cp932ToUtf8(edit::ScanOrderText(doc, preview));
+    EXPECT_NE(order.find("拍目: C\r\n"), std::string::npos) << order;
+    EXPECT_EQ(std::count(order.begin(), order.end(), '\n'), 3) << order;
 }
 
 TEST(SheetDocumentTest, EveryCommandOfThePanelHasAJapaneseName) {

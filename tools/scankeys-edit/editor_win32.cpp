@@ -19,10 +19,12 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/ini_file.h"
+#include "base/text_encoding.h"
 #include "base/integer_syntax.h"
 #include "headless_program.h"
 #include "labels/ulabel.h"
 #include "names.h"
+#include "preview.h"
 #include "platform/win32/com_apartment.h"
 #include "platform/win32/executable_path.h"
 #include "platform/win32/wide_paths.h"
@@ -75,7 +77,7 @@ public:
 enum Id : int {
     kFirstButton = 100,
     kNew = kFirstButton, kOpen, kStartup, kSave, kSaveAs, kUndo, kRedo, kAdd, kDuplicate, kDelete, kAlignLeft,
-    kAlignTop, kSpaceH, kSpaceV, kSnap, kNumbers, kLastButton = kNumbers,
+    kAlignTop, kSpaceH, kSpaceV, kSnap, kNumbers, kTry, kLastButton = kTry,
     kCaption = 200, kGroup, kFontSize, kKind, kKeysShown, kAddKey, kPressKey, kClearKeys, kMouse, kCommand, kProgram,
     kSheetFile, kText, kSpeech, kGrid,
     kSheetKeys = 300,  // one per sheet key
@@ -91,7 +93,7 @@ const Button kButtons[] = {{kNew, "新規"},          {kOpen, "開く"},        
                            {kRedo, "やり直し"},      {kAdd, "ラベル追加"},     {kDuplicate, "複製"},
                            {kDelete, "削除"},        {kAlignLeft, "左を揃える"}, {kAlignTop, "上を揃える"},
                            {kSpaceH, "横に等間隔"},  {kSpaceV, "縦に等間隔"},  {kSnap, "グリッドに"},
-                           {kNumbers, "スキャン順"}};
+                           {kNumbers, "スキャン順"}, {kTry, "利用者の画面で試す"}};
 
 struct SheetKeyRow {
     const char* key;
@@ -109,6 +111,152 @@ ui::Color Mix(ui::Color a, ui::Color b) {
     ui::Color out = 0;
     for (int shift = 0; shift < 24; shift += 8) out |= ((((a >> shift) & 0xFF) + ((b >> shift) & 0xFF)) / 2) << shift;
     return out;
+}
+
+std::wstring FromUtf8(const std::string& utf8) {
+    std::wstring wide(utf8.size(), L'\0');
+    wide.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), static_cast<int>(wide.size()))));
+    return wide;
+}
+
+std::string ToUtf8(const std::wstring& wide) {
+    std::string utf8(wide.size() * 3, '\0');
+    utf8.resize(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                                              utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr)));
+    return utf8;
+}
+
+// Line ends as an edit control shows them.
+std::wstring WithCrLf(const std::wstring& text) {
+    std::wstring out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\n' && (i == 0 || text[i - 1] != L'\r')) out += L'\r';
+        out += text[i];
+    }
+    return out;
+}
+
+// "利用者の画面で試す": a window over the editor, which waits for it, that
+// runs the sheet as it is now through the panel's own code: the scan order
+// while the switch is left alone, and what typing a text costs.
+class PreviewWindow {
+public:
+    enum { kTextField = 1001, kFromFile, kRun, kResult };
+
+    static void Show(HWND owner, HFONT font, const SheetDocument& doc, const std::string& appDir) {
+        static const bool registered = [] {
+            WNDCLASSW c{};
+            c.lpfnWndProc = Proc;
+            c.hInstance = GetModuleHandleW(nullptr);
+            c.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+            c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+            c.lpszClassName = L"scankeys.EditPreview";
+            return RegisterClassW(&c) != 0;
+        }();
+        if (!registered) return;
+        PreviewWindow self{doc, appDir, font};
+        const int dpi = WindowDpi(owner);
+        RECT r;
+        GetWindowRect(owner, &r);
+        HWND window = CreateWindowExW(WS_EX_DLGMODALFRAME, L"scankeys.EditPreview", W(U("利用者の画面で試す")).c_str(),
+                                      WS_CAPTION | WS_SYSMENU | WS_POPUP | WS_VISIBLE, r.left + Scale(40, dpi),
+                                      r.top + Scale(40, dpi), Scale(680, dpi), Scale(560, dpi), owner, nullptr,
+                                      GetModuleHandleW(nullptr), &self);
+        if (!window) return;
+        EnableWindow(owner, FALSE);
+        MSG msg;
+        while (IsWindow(window) && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            if (IsDialogMessageW(window, &msg)) continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        EnableWindow(owner, TRUE);
+        SetForegroundWindow(owner);
+    }
+
+private:
+    PreviewWindow(const SheetDocument& doc, const std::string& appDir, HFONT font) : doc_(doc), appDir_(appDir), font_(font) {}
+
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_NCCREATE)
+            SetWindowLongPtrW(window, GWLP_USERDATA,
+                              reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+        auto* self = reinterpret_cast<PreviewWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (!self) return DefWindowProcW(window, message, wParam, lParam);
+        switch (message) {
+            case WM_CREATE: self->Make(window); return 0;
+            case WM_COMMAND:
+                if (LOWORD(wParam) == kRun || LOWORD(wParam) == IDOK) self->Run();
+                if (LOWORD(wParam) == kFromFile) self->FromFile();
+                if (LOWORD(wParam) == IDCANCEL) DestroyWindow(window);
+                return 0;
+            default: break;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    HWND Add(const wchar_t* cls, const std::wstring& text, DWORD style, int id, int x, int y, int w, int h) {
+        const int dpi = WindowDpi(window_);
+        HWND control = CreateWindowExW(std::wstring(cls) == L"EDIT" ? WS_EX_CLIENTEDGE : 0, cls, text.c_str(),
+                                       WS_CHILD | WS_VISIBLE | style, Scale(x, dpi), Scale(y, dpi), Scale(w, dpi),
+                                       Scale(h, dpi), window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                       GetModuleHandleW(nullptr), nullptr);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+        return control;
+    }
+
+    void Make(HWND window) {
+        window_ = window;
+        Add(L"STATIC", W(U("入力してみる文字 (入力の手間を計ります)")), SS_LEFT, 0, 10, 10, 400, 20);
+        text_ = Add(L"EDIT", W(U("ありがとう")), WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL, kTextField, 10,
+                    32, 500, 60);
+        Add(L"BUTTON", W(U("試す")), WS_TABSTOP | BS_DEFPUSHBUTTON, kRun, 520, 32, 140, 26);
+        Add(L"BUTTON", W(U("ファイルから…")), WS_TABSTOP, kFromFile, 520, 64, 140, 26);
+        result_ = Add(L"EDIT", L"", WS_TABSTOP | ES_MULTILINE | ES_READONLY | WS_VSCROLL | ES_AUTOVSCROLL, kResult, 10,
+                      100, 650, 420);
+        Run();
+    }
+
+    void FromFile() {
+        wchar_t name[MAX_PATH] = L"";
+        OPENFILENAMEW ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = window_;
+        ofn.lpstrFile = name;
+        ofn.nMaxFile = MAX_PATH;
+        ofn.Flags = OFN_FILEMUSTEXIST;
+        if (!GetOpenFileNameW(&ofn)) return;
+        ProgramWidePaths().Register(name);
+        const auto bytes = ReadFileBytes(S(name));
+        if (!bytes) return;
+        SetWindowTextW(text_, WithCrLf(W(DecodeToShiftJis(*bytes).sjis)).c_str());
+        Run();
+    }
+
+    void Run() {
+        constexpr int kTicks = 200;
+        std::wstring shown;
+        try {
+            const Preview preview = TryOnUserScreen(doc_, appDir_, ToUtf8(TextOf(text_)), kTicks);
+            shown = W(U("入力の手間 (scankeys-sheet cost):")) + L"\r\n" + WithCrLf(FromUtf8(preview.cost)) + L"\r\n" +
+                    W(U("スキャンの順 (スイッチを押さないとき、ひと回り):")) + L"\r\n" + W(ScanOrderText(doc_, preview));
+        } catch (const Exception& e) {
+            shown = W(e.Message());
+        } catch (const std::exception& e) {
+            shown = FromUtf8(e.what());
+        }
+        SetWindowTextW(result_, shown.c_str());
+    }
+
+    const SheetDocument& doc_;
+    const std::string& appDir_;
+    HFONT font_;
+    HWND window_ = nullptr, text_ = nullptr, result_ = nullptr;
+};
+
+void ShowPreview(HWND owner, HFONT font, const SheetDocument& doc, const std::string& appDir) {
+    PreviewWindow::Show(owner, font, doc, appDir);
 }
 
 class Editor {
@@ -240,7 +388,7 @@ void Editor::MakeControls() {
 void Editor::Layout() {
     int x = 8;
     for (const Button& b : kButtons) {
-        const int w = 62;
+        const int w = b.id == kTry ? 130 : 62;
         Place(controls_[b.id], x, 6, w, 26);
         x += w + 2;
     }
@@ -613,6 +761,7 @@ void Editor::OnCommand(int id, int code, HWND) {
         case kSpaceV: doc_.Space(selection_, Axis::kVertical); Edited(); return;
         case kSnap: doc_.SnapToGrid(selection_, Grid()); Edited(); return;
         case kNumbers: numbers_ = !numbers_; ShowSheet(); return;
+        case kTry: ShowPreview(formWindow_, font_, doc_, appDir_); return;
         case kPressKey:
             waitingKey_ = true;
             FillPanes();
@@ -880,7 +1029,7 @@ int Editor::Run(const std::optional<std::string>& file) {
     auto* form = new ui::Form(nullptr);
     form_ = form;
     app_.SetMainForm(form);
-    form->SetBounds(40, 40, 1000, 610);
+    form->SetBounds(20, 20, 1130, 610);
     form->SetColor(ui::kColorBtnFace);
     canvas_ = new ui::Panel(form);
     canvas_->SetColor(0xFFFFFF);
