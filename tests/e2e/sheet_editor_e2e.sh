@@ -3,7 +3,8 @@
 # the X display: 109.ini opened from the command line, the label "Q" dragged
 # 40 px right, the caption of "1" changed in the property pane, a label added
 # on an empty spot and made the command "次のシートへ" (194) from the lists,
-# Ctrl+S. Then:
+# closing asks while a change is unsaved (Cancel keeps it open); Ctrl+S;
+# closing then asks nothing. Then:
 #   - scankeys-sheet show --json of the saved file differs from the
 #     original's in exactly those three labels;
 #   - the panel started with the saved sheet shows the new label where it
@@ -107,6 +108,15 @@ sleep 0.4
 click 875 252
 xdotool key Down Down Down Down Down Return
 sleep 0.4
+# Closing with unsaved changes asks; Cancel keeps the editor open.
+read -r x y < <(sheet 300 300)
+click "$x" "$y"
+xdotool key alt+F4
+box=$(timeout 10 xdotool search --sync --limit 1 --name '^scankeys シートエディタ$') ||
+  fail "closing with unsaved changes did not ask"
+xdotool key --window "$box" Escape
+wait_until 10 bash -c '! xdotool search --name "^scankeys シートエディタ$" >/dev/null' || fail "Cancel did not close the box"
+xdotool search --name '^\*109\.ini - ' >/dev/null || fail "the editor closed on Cancel, or does not show the sheet as changed"
 xdotool key ctrl+s
 wait_until 10 bash -c '! cmp -s "$0" "$1"' "$work/original.ini" "$app/109.ini" || fail "Ctrl+S saved nothing"
 sleep 0.5
@@ -157,7 +167,13 @@ lines=$(diff "$work/original.ini" "$app/109.ini" | grep -a '^[<>]' | cut -c3- | 
   fail "the save changed other lines than those of the edits: $lines"
 iconv -f CP932 -t UTF-8 "$app/109.ini" | grep -q '^Caption=109キー' || fail "the saved file is no longer Shift_JIS"
 say "the saved sheet: Q moved, label0 renamed, label62 added with command 194, nothing else"
-kill "${pids[0]}" 2>/dev/null
+# Saved: closing asks nothing, and the editor ends well.
+click "$x" "$y"
+xdotool key alt+F4
+wait_until 15 bash -c '! kill -0 "$0" 2>/dev/null' "${pids[0]}" || fail "closing the saved sheet did not end the editor"
+wait "${pids[0]}"
+status=$?
+[ "$status" = 0 ] || fail "the editor ended with status $status"
 
 # The panel, three times: with the saved sheet; without the new label
 # (label_num 62); and so, with label0 moved off the page as well.
