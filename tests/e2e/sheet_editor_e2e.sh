@@ -28,7 +28,7 @@ fail() {
 if [ -z "${DISPLAY:-}" ] || [ -z "${WINEPREFIX:-}" ]; then
   fail "needs DISPLAY and WINEPREFIX: run it inside scripts/wine-session.sh"
 fi
-for tool in xdotool import compare convert python3; do
+for tool in xdotool import convert python3 iconv; do
   command -v "$tool" >/dev/null || fail "$tool is missing"
 done
 
