@@ -244,6 +244,16 @@ TEST(SheetDocumentTest, AMovedLabelChangesOnlyItsRecord) {
     }
 }
 
+TEST(SheetDocumentTest, AnEmptySpokenTextIsKeptWhileItsLabelIsNotEdited) {
+    const std::string text = "[def]\r\nlabel_num=2\r\n[labels]\r\nlabel0=A,1,0,0,9,9,0,1\r\nlabel1=B,1,20,0,9,9,0,1\r\n"
+                             "[speech]\r\nlabel1=\r\n";
+    SheetDocument doc = SheetDocument::Open(text, "e.ini");
+    doc.Move({0}, 4, 0);
+    EXPECT_EQ(doc.FileBytes(), Replace(text, "A,1,0,", "A,1,4,"));
+    doc.Delete({0});
+    EXPECT_EQ(doc.FileBytes(), "[def]\r\nlabel_num=1\r\n[labels]\r\nlabel0=B,1,20,0,9,9,0,1\r\n[speech]\r\nlabel0=\r\n");
+}
+
 TEST(SheetDocumentTest, EditsOfAUtf16FileAreSavedInUtf16) {
     for (const auto saved : {testing::Saved::kUtf16Le, testing::Saved::kUtf16Be, testing::Saved::kUtf8}) {
         SCOPED_TRACE(testing::NameOf(saved));

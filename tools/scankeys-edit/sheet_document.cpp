@@ -511,7 +511,7 @@ std::string SheetDocument::FileBytes() const {
                     labelsEnd = out.size();
                 } else {
                     speechWritten.insert(it->second);
-                    if (now.speech.empty()) continue;
+                    if (now.speech.empty() && now.speech != was.speech) continue;
                     if (now.speech == was.speech) {
                         out.push_back(it->second == *n ? line : keyLine(line, parsed, name, nullptr));
                     } else {
