@@ -392,7 +392,7 @@ void Editor::Layout() {
         Place(controls_[b.id], x, 6, w, 26);
         x += w + 2;
     }
-    Place(controls_[kProblems], 8, 410, 600, 150);
+    Place(controls_[kProblems], 8, 410, 600, 265);
     int y = 40;
     for (const auto& [label, control] : rows_) {
         if (!control) {
@@ -1029,7 +1029,7 @@ int Editor::Run(const std::optional<std::string>& file) {
     auto* form = new ui::Form(nullptr);
     form_ = form;
     app_.SetMainForm(form);
-    form->SetBounds(20, 20, 1130, 610);
+    form->SetBounds(20, 20, 1180, 730);
     form->SetColor(ui::kColorBtnFace);
     canvas_ = new ui::Panel(form);
     canvas_->SetColor(0xFFFFFF);
