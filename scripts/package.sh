@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the release: build/scankeys-<version>-win64.zip, holding scankeys.exe,
-# scankeys-sheet.exe, the sample sheets with their settings, the user guide
+# scankeys-sheet.exe, scankeys-edit.exe, the sample sheets with their settings, the user guide
 # (guide.html and its pictures) and the licence. The version is the one of
 # project() in CMakeLists.txt.
 #   scripts/package.sh            # sets up, configures and builds what the archive needs

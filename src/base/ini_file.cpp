@@ -19,18 +19,9 @@ void Trim(std::string_view text, std::size_t& begin, std::size_t& end) {
     while (end > begin && IsIniBlank(text[end - 1])) --end;
 }
 
-// One line of an INI text. Neither CR, LF, "=", "[" nor ";" can be the second
-// byte of a Shift_JIS character, so a byte scan finds them safely.
-struct IniLine {
-    enum Kind { kBlank, kComment, kSection, kKey, kOther } kind = kBlank;
-    std::size_t begin = 0, end = 0;        // content, without the line end
-    std::size_t next = 0;                  // where the next line starts
-    std::string_view name;                 // section or key name, trimmed
-    std::size_t equals = 0;                // kKey: position of "="
-    std::size_t valueBegin = 0, valueEnd = 0;  // kKey: value, trimmed
-};
+}  // namespace
 
-IniLine ReadLine(std::string_view text, std::size_t at) {
+IniLine ReadIniLine(std::string_view text, std::size_t at) {
     IniLine line;
     line.begin = at;
     std::size_t end = at;
@@ -70,6 +61,8 @@ IniLine ReadLine(std::string_view text, std::size_t at) {
     return line;
 }
 
+namespace {
+
 thread_local IniLookupLog* lookupLog = nullptr;
 
 std::string_view DetectLineEnd(std::string_view text) {
@@ -89,7 +82,7 @@ IniDocument IniDocument::Parse(std::string bytes) {
     Section* current = nullptr;  // null outside a section, or in a repeated one
     std::string_view currentName;
     for (std::size_t at = 0; at < text.size();) {
-        const IniLine line = ReadLine(text, at);
+        const IniLine line = ReadIniLine(text, at);
         at = line.next;
         if (line.kind == IniLine::kSection) {
             auto [it, inserted] = doc.sections_.try_emplace(LowerAscii(line.name));
@@ -269,7 +262,7 @@ std::string SetIniValue(std::string_view text, std::string_view section, std::st
     bool inSection = false, sectionSeen = false;
     std::size_t insertAt = std::string_view::npos;  // after the section's last non-blank line
     for (std::size_t at = 0; at < text.size();) {
-        const IniLine line = ReadLine(text, at);
+        const IniLine line = ReadIniLine(text, at);
         at = line.next;
         if (line.kind == IniLine::kSection) {
             if (inSection) break;  // the first section of the name has ended

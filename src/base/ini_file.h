@@ -136,6 +136,20 @@ void WriteIniBool(const std::string& path, std::string_view section, std::string
 using IniValues = std::vector<std::pair<std::string, std::string>>;
 void WriteIniValues(const std::string& path, std::string_view section, const IniValues& values);
 
+// One line of an INI text, as the reads see it. Neither CR, LF, "=", "[" nor
+// ";" can be the second byte of a Shift_JIS character (nor any byte of a
+// UTF-8 sequence), so a byte scan finds them safely.
+struct IniLine {
+    enum Kind { kBlank, kComment, kSection, kKey, kOther } kind = kBlank;
+    std::size_t begin = 0, end = 0;        // content, without the line end
+    std::size_t next = 0;                  // where the next line starts
+    std::string_view name;                 // section or key name, trimmed
+    std::size_t equals = 0;                // kKey: position of "="
+    std::size_t valueBegin = 0, valueEnd = 0;  // kKey: value, trimmed
+};
+// The line that starts at `at`; positions are within the whole text.
+IniLine ReadIniLine(std::string_view text, std::size_t at);
+
 // The file text with key set to value in section: the key's line is
 // rewritten, or a line is added at the end of the section, or the section is
 // added at the end of the text.

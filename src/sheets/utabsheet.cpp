@@ -89,7 +89,11 @@ bool SheetExists(const UTabSheet& sheet, const std::string& name) {
 
 std::int32_t LoadSheet(UTabSheet& sheet, const std::string& path, ui::Component& owner, const std::string& appDir) {
     // One read of the file serves every key of the sheet.
-    const IniDocument ini = IniDocument::Load(path);
+    return LoadSheet(sheet, IniDocument::Load(path), path, owner, appDir);
+}
+
+std::int32_t LoadSheet(UTabSheet& sheet, const IniDocument& ini, const std::string& path, ui::Component& owner,
+                       const std::string& appDir) {
     const std::string name = SheetName(ini);
     if (SheetExists(sheet, name)) return 0;
     sheet.SetName(name);

@@ -14,6 +14,7 @@
 
 namespace scankeys {
 
+class IniDocument;
 class ULabel;
 
 class UTabSheet : public ui::TabSheet {
@@ -82,6 +83,10 @@ constexpr std::size_t kSpareFailureLabels = 1000;
 // gives record N its spoken text, "group<N>" names group N (N in decimal as
 // the record and the group number are written).
 std::int32_t LoadSheet(UTabSheet& sheet, const std::string& path, ui::Component& owner, const std::string& appDir);
+// The same from the file's text, read already (IniDocument::FromFileBytes);
+// path only names the file in errors.
+std::int32_t LoadSheet(UTabSheet& sheet, const IniDocument& ini, const std::string& path, ui::Component& owner,
+                       const std::string& appDir);
 
 // Whether a page of the sheet's page control has exactly this name.
 bool SheetExists(const UTabSheet& sheet, const std::string& name);

@@ -2,12 +2,12 @@
 # The release archive as a user gets it: exactly the files it should hold, as
 # the build made them, and the programs in it working from the folder it is
 # unpacked into (named as a Japanese user might name it).
-#   tests/e2e/release_archive_e2e.sh ARCHIVE SAMPLES_DIR LICENSE SCANKEYS_EXE SHEET_EXE RELEASE_TESTS_EXE
+#   tests/e2e/release_archive_e2e.sh ARCHIVE SAMPLES_DIR LICENSE SCANKEYS_EXE SHEET_EXE EDIT_EXE RELEASE_TESTS_EXE
 # Needs DISPLAY and WINEPREFIX: run it inside scripts/wine-session.sh.
 set -uo pipefail
 
-if [ $# -ne 6 ]; then
-  echo "usage: $0 ARCHIVE SAMPLES_DIR LICENSE SCANKEYS_EXE SHEET_EXE RELEASE_TESTS_EXE" >&2
+if [ $# -ne 7 ]; then
+  echo "usage: $0 ARCHIVE SAMPLES_DIR LICENSE SCANKEYS_EXE SHEET_EXE EDIT_EXE RELEASE_TESTS_EXE" >&2
   exit 2
 fi
 archive=$1
@@ -15,7 +15,8 @@ samples=$2
 licence=$3
 scankeys_exe=$4
 sheet_exe=$5
-release_tests=$6
+edit_exe=$6
+release_tests=$7
 
 say() { echo "release_archive_e2e: $*" >&2; }
 fail() {
@@ -32,7 +33,7 @@ fi
 [ -f "$archive" ] || fail "no archive $archive"
 command -v unzip >/dev/null || fail "unzip is missing"
 
-# The file list: the two programs, the samples, the licence, the word
+# The file list: the three programs, the samples, the licence, the word
 # dictionaries with their sources' licences, the guide and
 # exactly the pictures the guide shows.
 listed=$(unzip -Z1 "$archive" | grep -v '/$' | sort) || fail "cannot list $archive"
@@ -41,6 +42,7 @@ pictures=$(unzip -p "$archive" guide.html | grep -o 'src="guide/[^"]*"' | sed -E
 expected=$({
   echo scankeys.exe
   echo scankeys-sheet.exe
+  echo scankeys-edit.exe
   echo LICENSE.txt
   for language in en ja; do echo dictionary-$language.txt; echo dictionary-$language-LICENSE.txt; done
   echo guide.html
@@ -63,6 +65,7 @@ unzip -q "$archive" -d "$folder" || fail "cannot unpack $archive"
 # What the build made, unchanged.
 cmp -s "$scankeys_exe" "$folder/scankeys.exe" || fail "scankeys.exe is not the one the build made"
 cmp -s "$sheet_exe" "$folder/scankeys-sheet.exe" || fail "scankeys-sheet.exe is not the one the build made"
+cmp -s "$edit_exe" "$folder/scankeys-edit.exe" || fail "scankeys-edit.exe is not the one the build made"
 cmp -s "$licence" "$folder/LICENSE.txt" || fail "LICENSE.txt is not the licence"
 for sample in "$samples"/*.ini; do
   cmp -s "$sample" "$folder/$(basename "$sample")" || fail "$(basename "$sample") is not the sample"

@@ -81,50 +81,62 @@ void NoteFailureLabels(const IniDocument& ini, SheetReport& report) {
 
 }  // namespace
 
+namespace {
+
+// One sheet as the panel loads it: from the file, or from bytes given as
+// its text (`bytes`), which the file then is not read for.
+SheetReport CheckSheet(TForm1& form, const std::string& file, const std::string* bytes, bool startUp) {
+    SheetReport report;
+    report.file = file;
+    FileProblem problem = FileProblem::kNone;
+    if (!bytes && !ReadFileBytes(file, kMaxIniFile, problem)) report.notRead = Why(problem);
+    auto* sheet = new UTabSheet(&form, form.PageControl1);
+    IniDocument ini;
+    try {
+        // Read as LoadSheet reads them; a file it cannot read stops here as there.
+        ini = bytes ? IniDocument::FromFileBytes(*bytes, file) : IniDocument::Load(file);
+        report.cutValues = CutValuesOf(ini);
+        report.id = SheetId(ini);
+        report.name = SheetName(ini);
+        report.labelNum = ini.ReadInteger("def", "label_num", 1);
+        if (LoadSheet(*sheet, ini, file, form, form.AppDir) != 0) {
+            BindCommands(*sheet);
+            report.status = "loaded";
+            Describe(*sheet, report);
+            NoteFailureLabels(ini, report);
+        } else {
+            report.status = "refused";
+            report.refusal = report.labelNum <= 0 ? "label_num is 0 or less" : "a sheet named " + report.name +
+                                                                                   " is loaded already";
+            Describe(*sheet, report);
+            delete sheet;
+        }
+    } catch (const Exception& e) {
+        // Loaded later, the sheet stays, broken, as it would in the
+        // program; at start-up the program refuses it and goes on.
+        report.status = "error";
+        report.error = messages::ForErrorDisplay(e.Message());
+        Describe(*sheet, report);
+        if (!dynamic_cast<const EComponentError*>(&e) && !report.labels.empty())
+            report.errorLabel = report.labels.back().index;
+        report.refusedAtStartUp = startUp;
+        if (startUp) delete sheet;
+    }
+    return report;
+}
+
+}  // namespace
+
 std::vector<SheetReport> CheckSheets(const std::vector<std::string>& files, const std::string& appDir, bool startUp) {
     HeadlessProgram program(appDir);
-    TForm1& form = program.form;
     std::vector<SheetReport> reports;
-    for (const std::string& file : files) {
-        SheetReport report;
-        report.file = file;
-        FileProblem problem = FileProblem::kNone;
-        if (!ReadFileBytes(file, kMaxIniFile, problem)) report.notRead = Why(problem);
-        auto* sheet = new UTabSheet(&form, form.PageControl1);
-        IniDocument ini;
-        try {
-            // Read as LoadSheet reads them; a file it cannot read stops here as there.
-            ini = IniDocument::Load(file);
-            report.cutValues = CutValuesOf(ini);
-            report.id = SheetId(ini);
-            report.name = SheetName(ini);
-            report.labelNum = ini.ReadInteger("def", "label_num", 1);
-            if (LoadSheet(*sheet, file, form, form.AppDir) != 0) {
-                BindCommands(*sheet);
-                report.status = "loaded";
-                Describe(*sheet, report);
-                NoteFailureLabels(ini, report);
-            } else {
-                report.status = "refused";
-                report.refusal = report.labelNum <= 0 ? "label_num is 0 or less" : "a sheet named " + report.name +
-                                                                                       " is loaded already";
-                Describe(*sheet, report);
-                delete sheet;
-            }
-        } catch (const Exception& e) {
-            // Loaded later, the sheet stays, broken, as it would in the
-            // program; at start-up the program refuses it and goes on.
-            report.status = "error";
-            report.error = messages::ForErrorDisplay(e.Message());
-            Describe(*sheet, report);
-            if (!dynamic_cast<const EComponentError*>(&e) && !report.labels.empty())
-                report.errorLabel = report.labels.back().index;
-            report.refusedAtStartUp = startUp;
-            if (startUp) delete sheet;
-        }
-        reports.push_back(std::move(report));
-    }
+    for (const std::string& file : files) reports.push_back(CheckSheet(program.form, file, nullptr, startUp));
     return reports;
+}
+
+SheetReport CheckSheetBytes(const std::string& bytes, const std::string& file, const std::string& appDir) {
+    HeadlessProgram program(appDir);
+    return CheckSheet(program.form, file, &bytes, false);
 }
 
 int ExitStatus(const std::vector<SheetReport>& reports) {

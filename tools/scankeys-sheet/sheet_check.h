@@ -83,6 +83,9 @@ struct SettingsReport {
 // sheets (`startUp`), a sheet with an error is left out, as the panel does.
 std::vector<SheetReport> CheckSheets(const std::vector<std::string>& files, const std::string& appDir,
                                      bool startUp = false);
+// One sheet whose file holds `bytes` (in any encoding the panel reads), as
+// it would load alone; file only names it.
+SheetReport CheckSheetBytes(const std::string& bytes, const std::string& file, const std::string& appDir);
 
 // 0 when every file loaded, 1 when one had an error, a key of section
 // "speech" that names nothing, a text or say label without a text, a value

@@ -1,0 +1,27 @@
+#pragma once
+// What a carer reads in the editor for the codes of a record: keys, mouse
+// actions and commands by their Japanese names (Shift_JIS).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace scankeys::edit {
+
+struct Named {
+    std::int32_t code;
+    std::string name;  // Shift_JIS
+};
+
+// The keys of the Japanese keyboard by virtual-key code, in list order.
+const std::vector<Named>& KeyNames();
+// The mouse actions a mouse label starts with.
+const std::vector<Named>& MouseActionNames();
+// Every command the panel has.
+const std::vector<Named>& CommandNames();
+
+// The name in the list, or the code in hexadecimal ("0x5F").
+std::string KeyName(std::int32_t vk);
+std::string NameOf(const std::vector<Named>& list, std::int32_t code);
+
+}  // namespace scankeys::edit
