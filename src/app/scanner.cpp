@@ -143,7 +143,9 @@ bool TForm1::PanelOutput::Fire(const ScanPage& page) {
     const ui::Application* app = ui::Application::Instance();
     if (app && app->Terminated()) return false;
     if (written && form_.messageInUse_) form_.AddToMessage(*written);
-    // A prediction label follows its own writing.
+    // A prediction label follows its own writing; after a lock the words
+    // offered are shown again (another window may have ended the word).
+    if (predicting && lock) form_.ShowPredictions();
     if (predicting && !prediction && !lock) form_.FollowWriting(written);
     form_.SyncScannerPages();  // the pages as the firing left them
     return true;

@@ -344,6 +344,8 @@ public:
     GuideFolder(const std::vector<GuideBlock>& blocks, const std::vector<std::string>& settings) {
         for (const auto& sample : fs::directory_iterator(SCANKEYS_SAMPLES_DIR))
             fs::copy_file(sample.path(), dir_.Path() / sample.path().filename());
+        for (const char* dictionary : {"dictionary-en.txt", "dictionary-ja.txt"})
+            fs::copy_file(fs::path(SCANKEYS_DICTIONARY_DIR) / dictionary, dir_.Path() / dictionary);
         for (const GuideBlock& block : blocks) {
             // Written as Notepad writes UTF-8.
             if (block.kind == "file") dir_.Write(block.what, std::regex_replace(block.text, std::regex("\n"), "\r\n"));

@@ -87,12 +87,14 @@ TEST_F(PredictionTest, CaptionsFollowTheWordAndFiringTypesTheRest) {
 TEST_F(PredictionTest, ShiftLockCaseAndWordEnds) {
     dir.Write("dictionary-en.txt", kEnglish);
     Start({"t,1,0,0,9,9,0,1,0x54", "s,2,0,0,9,9,0,2,201", "sp,3,0,0,9,9,0,1,0x20", "p1,4,0,0,9,9,0,2,216,1"});
-    FireGroup(2);  // Shift lock: a command, and the word it ends is empty
+    FireGroup(2);  // Shift lock: the case of what follows
     FireGroup(1);
     EXPECT_EQ(Caption(4), "The");
     FireGroup(3);  // a space ends the word
     EXPECT_EQ(Caption(4), "");
     FireGroup(1);
+    EXPECT_EQ(Caption(4), "The");
+    FireGroup(2);  // the lock off: the word goes on
     EXPECT_EQ(Caption(4), "The");
     services.foreground = 0x77;  // another window: the word ends with the next firing
     FireGroup(2);
@@ -103,6 +105,10 @@ TEST_F(PredictionTest, KanaGoIntoTheImeAsRomajiWithoutASpace) {
     dir.Write("dictionary-ja.txt", "scankeys-dictionary 1 ja\nかんじ\t10\nかんがえ\t5\n");
     Start({"ime,1,0,0,9,9,0,1,0x19", "k,2,0,0,9,9,0,1,0x4b", "a,3,0,0,9,9,0,1,0x41", "p1,4,0,0,9,9,0,2,216,1"},
           "Prediction=ja\r\n");
+    // A sheet that predicts kana is written with the IME on: 半/全 turns it off and on again.
+    FireGroup(1);
+    FireGroup(2);
+    EXPECT_EQ(Caption(4), "");  // a letter, not a kana
     FireGroup(1);
     FireGroup(2);
     EXPECT_EQ(Caption(4), "");  // "k" is no kana yet

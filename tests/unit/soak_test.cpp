@@ -64,7 +64,9 @@ TEST_F(SoakTest, InvariantsHoldOverManyRandomTicks) {
     };
     // Any action during a tick that is not a press is a firing without one.
     services.onCall = [this](const FakeCall& call) {
-        if (call.isAction && !pressStack_.empty() && !pressStack_.back()) ++firingsWithoutPress_;
+        // The call bell repeats on its own timer, pressed or not.
+        if (call.isAction && !pressStack_.empty() && !pressStack_.back() && call.text.rfind("bell ", 0) != 0)
+            ++firingsWithoutPress_;
     };
     // Dialogs let ticks run, as the real ones do, then are cancelled or answered.
     backend.onOpenDialog = [&](ui::OpenDialog&) -> std::optional<std::string> {
@@ -123,6 +125,13 @@ protected:
         text << in.rdbuf();
         std::string settings = text.str();
         settings.insert(settings.find("[global]") + 8, std::string("\r\nTimer=100\r\n") + config.settings);
+        // The tools sheet first, where the commands that close are: a walk
+        // from the keyboards seldom gets that far.
+        const auto kana = settings.find("DefFile0=kana.ini"), tools = settings.find("DefFile3=tools.ini");
+        if (kana != std::string::npos && tools != std::string::npos) {
+            settings.replace(tools, 18, "DefFile3=kana.ini");
+            settings.replace(kana, 17, "DefFile0=tools.ini");
+        }
         dir.Write("scankeys.ini", settings);
         NewApplication();
         Start();

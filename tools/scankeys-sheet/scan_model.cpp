@@ -81,11 +81,17 @@ private:
         const int slot = action.slot;
         // While romaji waits to become kana, nothing is offered.
         if (!dictionary || slot < 1 || state_.words.RomajiPending()) return true;
-        const auto words = Predict(*dictionary, model_.userWords ? *model_.userWords : kNoWords,
-                                   action.kana ? PredictionLanguage::kJapanese : PredictionLanguage::kEnglish,
-                                   state_.words.Word(), state_.words.Previous(), static_cast<std::size_t>(slot));
-        if (static_cast<std::size_t>(slot) > words.size()) return true;  // a blank slot fires nothing
-        const std::u32string rest = words[static_cast<std::size_t>(slot - 1)].Rest();
+        auto [known, added] = model_.predictionMemo->rests.try_emplace({action.kana, state_.words.Word(), state_.words.Previous()});
+        if (added) {
+            // As many as any slot may ask for: the first n of them are those n would give.
+            for (const Prediction& p : Predict(*dictionary, model_.userWords ? *model_.userWords : kNoWords,
+                                               action.kana ? PredictionLanguage::kJapanese : PredictionLanguage::kEnglish,
+                                               state_.words.Word(), state_.words.Previous(), model_.predictionSlots))
+                known->second.push_back(p.Rest());
+        }
+        const std::vector<std::u32string>& rests = known->second;
+        if (static_cast<std::size_t>(slot) > rests.size()) return true;  // a blank slot fires nothing
+        const std::u32string& rest = rests[static_cast<std::size_t>(slot - 1)];
         if (!model_.ime) {
             typed_ += rest;
             typed_ += U' ';

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -92,6 +94,13 @@ struct ScanModel {
     bool predicts = false;
     std::array<std::shared_ptr<const Dictionary>, 2> dictionaries;  // English, kana; null: none
     std::shared_ptr<UserWords> userWords;
+    std::size_t predictionSlots = 0;  // the highest slot of a prediction label
+    // The words offered for a word being written, worked out once: the
+    // search asks again and again. Emptied whenever userWords changes.
+    struct PredictionMemo {
+        std::map<std::tuple<bool, std::u32string, std::u32string>, std::vector<std::u32string>> rests;
+    };
+    std::shared_ptr<PredictionMemo> predictionMemo = std::make_shared<PredictionMemo>();
     bool learns = false;  // the user's words are learned as the text goes (into userWords)
 };
 

@@ -115,6 +115,7 @@ private:
                 const auto* sheet = dynamic_cast<const UTabSheet*>(label.Parent());
                 action.kana = sheet && sheet->PredictsKana;
                 model_.predicts = true;
+                model_.predictionSlots = std::max(model_.predictionSlots, static_cast<std::size_t>(std::max(0, action.slot)));
                 break;
             }
             case CmdLoadSheet: {

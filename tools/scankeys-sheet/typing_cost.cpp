@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::int64_t kUnreached = std::numeric_limits<std::int64_t>::max();
 constexpr std::size_t kLongestPrediction = 64;
+constexpr std::size_t kMostWaysWithPredictions = 64;
 
 // A firing that types the next `length` characters of the text.
 struct Terminal {
@@ -589,6 +590,7 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
             // What the steps and searches found rested on the words before.
             if (learned) {
                 memory.clear();
+                model.predictionMemo->rests.clear();
                 searcher.Forget();
             }
         }
@@ -600,6 +602,16 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
         }
         Layer& layer = layerAt(position);
         if (layer.empty()) continue;
+        // With predictions every way keeps its own word being written, and
+        // the ways that reach a place multiply: only the cheapest go on.
+        if (model.predicts && layer.size() > kMostWaysWithPredictions) {
+            std::vector<std::pair<std::int64_t, const std::string*>> byCost;
+            for (const auto& [stateKey, entry] : layer) byCost.emplace_back(entry.cost, &stateKey);
+            std::nth_element(byCost.begin(), byCost.begin() + kMostWaysWithPredictions, byCost.end());
+            std::vector<std::string> dropped;
+            for (auto it = byCost.begin() + kMostWaysWithPredictions; it != byCost.end(); ++it) dropped.push_back(*it->second);
+            for (const std::string& stateKey : dropped) layer.erase(stateKey);
+        }
         std::vector<std::pair<std::string, const LayerEntry*>> ordered;  // sources in a fixed order
         std::int64_t cheapest = kUnreached;
         for (const auto& [stateKey, entry] : layer) cheapest = std::min(cheapest, entry.cost);
@@ -628,6 +640,9 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
             sources.push_back({entry->state, entry->cost - cheapest});
             sourceKeys.push_back(&layer.find(bytes.substr(0, bytes.size() - sizeof(std::int64_t)))->first);
         }
+        // Predictions follow the words of the text before: a search seldom
+        // comes again, and remembering it would only fill memory.
+        if (model.predicts) memory.clear();
         auto found = memory.find(key);
         if (found == memory.end()) {
             // Forgetting costs time, never a result: a search gives the same again.
