@@ -28,7 +28,8 @@ tool=$PWD/build/native/tools/scankeys-sheet/scankeys-sheet
 work=build/prediction-cost
 rm -rf "$work"
 mkdir -p "$work"
-tr 'A-Z' 'a-z' </usr/share/common-licenses/MPL-2.0 | tr -s ' \t\r\n' ' ' | head -c "$want" >"$work/english.txt"
+tr 'A-Z' 'a-z' </usr/share/common-licenses/MPL-2.0 | tr -s ' \t\r\n' ' ' >"$work/all.txt"
+head -c "$want" "$work/all.txt" >"$work/english.txt"
 page=/usr/share/man/ja/man1/intro.1.gz
 zcat "$page" | grep -v "^[.']" | sed -E 's/\\f[BIRP]//g; s/\\-/-/g; s/\\\(..//g; s/\\.//g' |
   mecab -d /var/lib/mecab/dic/ipadic-utf8 -Oyomi >"$work/read.txt"
@@ -50,11 +51,14 @@ for sheet in "$work"/without/*.ini; do
   sed -i -E -e '/^label[0-9]+=[^\r]*,216,/d' -e '/^Prediction=/d' -e "s/^label_num=[0-9]+/label_num=$((total - n))/" "$sheet"
 done
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-figures() {  # setup text [--learn]: ticks and keystroke_savings
-  "$tool" cost --app-dir "$work/$1/" --text "$work/$2.txt" --json ${3:-} |
-    python3 -c 'import json, sys; r = json.load(sys.stdin); print(r["ticks"], r.get("keystroke_savings", 0))'
+figures() {  # setup text [--learn]: ticks and keystroke_savings, or "- -" when cost found none
+  "$tool" cost --app-dir "$work/$1/" --text "$work/$2.txt" --json ${3:-} 2>"$work/$1-$2${3:-}.err" |
+    python3 -c 'import json, sys
+text = sys.stdin.read()
+r = json.loads(text) if text else None
+print(*((r["ticks"], r.get("keystroke_savings", 0)) if r else ("-", "-")))'
 }
+ratio() { [ "$1" = - ] && echo - || awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 status=0
 for text in english kana; do
   read -r base _ < <(figures without "$text")

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --preset windows >/dev/null
-cmake --build --preset windows --target scankeys
+cmake --build --preset windows --target scankeys dictionaries
 
 app=build/app
 mkdir -p "$app"
@@ -16,6 +16,8 @@ if [ -d samples ]; then
     # Keep a settings file from an earlier run: it holds the window's place.
     cp -n samples/* "$app/" 2>/dev/null || true
 fi
+# The prediction labels' dictionaries, beside the program as the release has them.
+cp build/windows/dictionaries/dictionary-*.txt "$app/"
 
 if [ -n "${DISPLAY:-}" ]; then
     echo "run: starting $app/scankeys.exe on $DISPLAY"

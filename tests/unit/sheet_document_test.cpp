@@ -372,7 +372,7 @@ TEST(SheetDocumentTest, TheUsersScreenShowsTheScanOrderAndTheCostOfTheSheetAsItI
 
 TEST(SheetDocumentTest, EveryCommandOfThePanelHasAJapaneseName) {
     std::vector<std::int32_t> codes = {CmdShiftKeys, CmdCtrlKeys, CmdAltKeys};
-    for (std::int32_t code = CmdQuit; code <= CmdClearMessage; ++code) codes.push_back(code);
+    for (std::int32_t code = CmdQuit; code <= CmdPredict; ++code) codes.push_back(code);
     EXPECT_EQ(edit::CommandNames().size(), codes.size());
     for (const std::int32_t code : codes) {
         SCOPED_TRACE(code);

@@ -170,6 +170,7 @@ const std::vector<Named>& CommandNames() {
         {0xD5, "文字を読み上げる"},
         {0xD6, "書いたメッセージを読み上げる"},
         {0xD7, "書いたメッセージを消す"},
+        {0xD8, "予測の言葉を打つ (文字に何番目か)"},
     });
     return list;
 }

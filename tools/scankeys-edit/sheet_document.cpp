@@ -134,7 +134,8 @@ CommandExtra ExtraOf(std::int32_t code) {
         case CmdLaunch: return CommandExtra::kProgram;
         case CmdLoadSheet: return CommandExtra::kSheet;
         case CmdTypeText:
-        case CmdSayText: return CommandExtra::kText;
+        case CmdSayText:
+        case CmdPredict: return CommandExtra::kText;  // for 216: the slot number
         default: return CommandExtra::kNone;
     }
 }

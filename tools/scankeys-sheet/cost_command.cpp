@@ -195,7 +195,8 @@ int RunCost(const std::string& appDir, const std::string& textFile, bool json, b
     std::u32string kana = *text;
     ScanModel model = BuildScanModel(appDir);
     TypeKanaThroughIme(model, kana);
-    model.learns = learn && model.predicts;
+    model.learns = learn && model.predictionLabels;
+    if (model.learns) model.predicts = true;
     if (!model.unmodelled.empty()) {
         err << "the cost of typing is not worked out for these settings: " << model.unmodelled << "\n";
         return 3;

@@ -54,19 +54,22 @@ private:
     // The word being written after a firing, as the program follows it:
     // typed keys add to it, what is no writing ends it (a lock only changes
     // the case of what follows; a prediction follows it itself). Learning
-    // as the text goes learns the text's words: a way that cuts a word
-    // would have the program learn another, and is not followed.
+    // as the text goes learns the text's words: where a way cuts a word,
+    // the program learns what it has of it, as the text does only if the
+    // word ends there; a way that goes on writing it is not followed.
     bool FollowWord(const LabelAction& action) {
         switch (action.kind) {
             case LabelAction::kType: {
                 const bool shift = action.shiftHeld || (state_.locks & 1);
                 for (std::uint8_t key : action.keys) state_.words.Key(key, shift);
+                if (state_.cutWord && !state_.words.Word().empty()) return false;
+                state_.cutWord = false;
                 return true;
             }
-            case LabelAction::kLock:
-            case LabelAction::kPredict: return true;
+            case LabelAction::kLock: return true;
+            case LabelAction::kPredict: return !state_.cutWord;
             default:
-                if (model_.learns && !state_.words.Word().empty()) return false;
+                if (model_.learns && !state_.words.Word().empty()) state_.cutWord = true;
                 state_.words.Break();
                 return true;
         }
@@ -170,14 +173,20 @@ void TypingState::AppendKey(KeyWriter& key) const {
     scanner.AppendKey(key);
     key.Add(locks);
     ImeComposition::KeyFields(ime, key);
-    if (predicts) WordTracker::KeyFields(words, key);
+    if (predicts) {
+        WordTracker::KeyFields(words, key);
+        key.Add(cutWord);
+    }
 }
 
 void TypingState::RestoreKey(KeyReader& key) {
     scanner.RestoreKey(key);
     key.Field(locks);
     ImeComposition::KeyFields(ime, key);
-    if (predicts) WordTracker::KeyFields(words, key);
+    if (predicts) {
+        WordTracker::KeyFields(words, key);
+        key.Field(cutWord);
+    }
 }
 
 std::string TypingState::Key() const {

@@ -91,7 +91,8 @@ struct ScanModel {
     // The prediction labels' words, when a sheet has such labels: from the
     // dictionary the program loaded and the user's words (none, unless
     // learned as the text goes).
-    bool predicts = false;
+    bool predicts = false;          // a prediction label may offer a word
+    bool predictionLabels = false;  // the sheets have prediction labels
     std::array<std::shared_ptr<const Dictionary>, 2> dictionaries;  // English, kana; null: none
     std::shared_ptr<UserWords> userWords;
     std::size_t predictionSlots = 0;  // the highest slot of a prediction label
@@ -123,6 +124,7 @@ struct TypingState {
     ImeComposition ime;
     bool predicts = false;  // the same in every state of a model
     WordTracker words;
+    bool cutWord = false;   // learning: a word was cut, and must not go on
     // Equal keys, equal futures: see Scanner::AppendKey.
     void AppendKey(KeyWriter& key) const;
     std::string Key() const;

@@ -114,7 +114,7 @@ private:
                 action.slot = label.PredictionSlot;
                 const auto* sheet = dynamic_cast<const UTabSheet*>(label.Parent());
                 action.kana = sheet && sheet->PredictsKana;
-                model_.predicts = true;
+                model_.predictionLabels = true;
                 model_.predictionSlots = std::max(model_.predictionSlots, static_cast<std::size_t>(std::max(0, action.slot)));
                 break;
             }
@@ -218,10 +218,15 @@ ScanModel BuildScanModel(const std::string& appDir) {
     form.ForEachStartupSheet(IniDocument::Load(form.SettingsPath),
                              [&model](const std::string& path) { model.sheetFiles.push_back(path); });
     builder.AddLoadedFiles(model.sheetFiles);
-    if (model.predicts) {
-        for (bool kana : {false, true})
-            if (const Dictionary* dictionary = form.DictionaryOf(kana))
-                model.dictionaries[kana ? 1 : 0] = std::make_shared<const Dictionary>(*dictionary);
+    if (model.predictionLabels) {
+        // Without a word in a dictionary every slot stays blank, unless words
+        // are learned (cost --learn): the labels then change nothing.
+        for (bool kana : {false, true}) {
+            const Dictionary* dictionary = form.DictionaryOf(kana);
+            if (!dictionary) continue;
+            model.dictionaries[kana ? 1 : 0] = std::make_shared<const Dictionary>(*dictionary);
+            if (!dictionary->Empty()) model.predicts = true;
+        }
         model.userWords = std::make_shared<UserWords>();
     }
     return model;

@@ -675,7 +675,7 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
     TypingCost result;
     result.ticks = last->second.cost;
     result.characters = text.size();
-    result.predicts = model.predicts;
+    result.predicts = model.predictionLabels;
     std::vector<std::string_view> segments;
     std::map<char32_t, double> spent;
     trail.Backwards(last->second.step, [&](std::size_t begin, std::size_t end, int label, std::string_view inputs) {
