@@ -202,6 +202,56 @@ INSTANTIATE_TEST_SUITE_P(Settings, ShortcutsTest,
                                            "IgnoreRepeat=2500\r\n", "FirstWait=2\r\nFirstItemWait=1\r\nScanLoops=2\r\n",
                                            "ResumeAt=2\r\nPressAtOnce=1\r\nIgnoreRepeat=1500\r\n"));
 
+// Prediction labels: the model offers what the program offers for the word
+// being written, types the rest of it, and the program's replay agrees.
+class PredictionCost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app.global = "FireOnChoose=1\r\nRepeatFire=0\r\nResumeAt=1\r\n";
+        app.dir.Write("dictionary-en.txt", "scankeys-dictionary 1 en\nthe\t100\nthen\t50\nhem\t10\n");
+    }
+    std::optional<tool::TypingCost> Cost(const std::string& text, bool predictions, bool learn = false) {
+        std::vector<std::string> labels = {"T,1,0,0,9,9,0,1,0x54", "H,1,0,0,9,9,0,1,0x48", "E,1,0,0,9,9,0,1,0x45",
+                                           "A,1,0,0,9,9,0,1,0x41", "N,1,0,0,9,9,0,1,0x4E", "sp,1,0,0,9,9,0,1,0x20"};
+        if (predictions) labels.insert(labels.begin(), {"p1,0,0,0,9,9,0,2,216,1", "p2,0,0,0,9,9,0,2,216,2"});
+        app.sheets.clear();
+        app.Sheet("s.ini", labels, "Prediction=en\r\n");
+        appDir = app.Path();
+        model = tool::BuildScanModel(appDir);
+        model.learns = learn && model.predictionLabels;
+        if (model.learns) model.predicts = true;
+        auto cost = tool::FindTypingCost(model, U32(text));
+        if (cost) {
+            EXPECT_EQ(tool::ReplayTyping(appDir, cost->pattern, false, learn), U32(text)) << cost->pattern;
+        }
+        return cost;
+    }
+    AppDir app;
+    std::string appDir;
+    tool::ScanModel model;
+};
+
+TEST_F(PredictionCost, APredictionTypesTheRestOfTheWordAndASpace) {
+    const auto without = Cost("the then ", false);
+    const auto with = Cost("the then ", true);
+    ASSERT_TRUE(without && with);
+    EXPECT_LT(with->ticks, without->ticks);
+    // "t" offers the and then: "t", then "he " from slot 1 and "hen " from
+    // slot 2, 7 of the 9 characters.
+    EXPECT_EQ(with->predicted, 7u);
+    EXPECT_NEAR(with->KeystrokeSavings(), 7.0 / 9.0, 1e-9);
+    EXPECT_EQ(without->predicted, 0u);
+}
+
+TEST_F(PredictionCost, LearningOffersAWordTheDictionaryLacks) {
+    const auto alone = Cost("hat hat hat ", true);
+    const auto learning = Cost("hat hat hat ", true, true);
+    ASSERT_TRUE(alone && learning);
+    EXPECT_EQ(alone->predicted, 0u);  // "hem" is all the dictionary has for h
+    EXPECT_GT(learning->predicted, 0u);
+    EXPECT_LT(learning->ticks, alone->ticks);
+}
+
 TEST(TypingCost, ASheetOfItsOwnDoesNotRepeat) {
     // The keyboard sheet sets RepeatFire=0 for itself: as the setting would.
     AppDir app;

@@ -28,7 +28,10 @@ public:
 
     bool Fire(const ScanPage& page) override {
         fired_ = Sheet(page.sheet).groups[static_cast<std::size_t>(page.CurrentGroup)][static_cast<std::size_t>(page.ItemIndex)];
-        if (Perform(fired_) && (!state_.predicts || FollowWord(model_.actions[static_cast<std::size_t>(fired_)])))
+        const std::size_t before = typed_.size();
+        if (Perform(fired_) &&
+            (!state_.predicts ||
+             FollowWord(model_.actions[static_cast<std::size_t>(fired_)], std::u32string_view(typed_).substr(before))))
             return true;
         failed = true;
         return false;
@@ -57,13 +60,20 @@ private:
     // as the text goes learns the text's words: where a way cuts a word,
     // the program learns what it has of it, as the text does only if the
     // word ends there; a way that goes on writing it is not followed.
-    bool FollowWord(const LabelAction& action) {
+    bool FollowWord(const LabelAction& action, std::u32string_view typed) {
         switch (action.kind) {
             case LabelAction::kType: {
                 const bool shift = action.shiftHeld || (state_.locks & 1);
                 for (std::uint8_t key : action.keys) state_.words.Key(key, shift);
-                if (state_.cutWord && !state_.words.Word().empty()) return false;
-                state_.cutWord = false;
+                if (state_.cutWord) {
+                    // What would have gone on with the word in the text (an
+                    // apostrophe too) is refused; what ends it closes the cut.
+                    const char32_t c = typed.empty() ? U'\0' : typed.front();
+                    const bool wordGoesOn = (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || c == U'\'' ||
+                                            (c >= U'\u3041' && c <= U'\u3096') || c == U'ー';
+                    if (wordGoesOn || !state_.words.Word().empty()) return false;
+                    if (!typed.empty()) state_.cutWord = false;
+                }
                 return true;
             }
             case LabelAction::kLock: return true;
