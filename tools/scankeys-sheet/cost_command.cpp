@@ -205,7 +205,11 @@ int RunCost(const std::string& appDir, const std::string& textFile, bool json, b
     const std::u32string typable = TypableText(model, kana, untypable);
     auto cost = FindTypingCost(model, typable);
     if (!cost) {
-        err << "no way to type the text was found on these sheets\n";
+        err << "no way to type the text was found on these sheets";
+        if (model.learns)
+            err << " while learning (--learn does not follow a way that leaves a word for another sheet and goes on "
+                   "with it)";
+        err << "\n";
         return 3;
     }
     cost->untypable = std::move(untypable);
