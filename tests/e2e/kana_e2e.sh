@@ -20,6 +20,7 @@ name=kana_e2e
 
 panel_setup "$1" "$2"
 cp "$3/kana.ini" "$app/" || fail "cannot copy kana.ini"
+without_predictions "$app/kana.ini"
 write_file "$app/scankeys.ini" '[global]' 'Sheets=1' 'Timer=3000' 'Wait=30' 'ScanMethod=1' 'SwitchKey=32' \
   'Switch2Key=13' 'PressAtOnce=1' '[Sheet]' 'DefFile0=kana.ini'
 started=$SECONDS

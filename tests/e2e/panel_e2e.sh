@@ -61,6 +61,16 @@ tap() {
 
 # With PressAtOnce: one tap enters the highlighted group, the next chooses
 # its label, which the progress bar shows.
+# A sample sheet without its prediction row (the labels of command 216, the
+# sheet's last records): a test of its other labels counts on where they were.
+without_predictions() {
+  local sheet=$1 n total
+  n=$(grep -ac '^label[0-9]*=.*,2,216,' "$sheet")
+  total=$(sed -n 's/^label_num=\([0-9]*\).*/\1/p' "$sheet")
+  sed -i -E -e '/^label[0-9]+=.*,2,216,/d' -e "s/^label_num=[0-9]+/label_num=$((total - n))/" "$sheet" ||
+    fail "cannot take the prediction row out of $sheet"
+}
+
 choose_by_two_taps() {
   tap
   sleep 0.3

@@ -31,6 +31,7 @@ name=switch_key_e2e
 
 panel_setup "$scankeys_exe" "$keylog_exe"
 cp "$samples"/*.ini "$app/" || fail "cannot copy the samples"
+without_predictions "$app/kana.ini"
 # The sample settings with Space as the switch, taps kept between ticks and
 # a slow tick; the file's CRLF line ends stay.
 sed -i -E \
