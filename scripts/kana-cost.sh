@@ -15,17 +15,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 want=${1:-3000}
 scripts/setup.sh
-packages=(manpages-ja mecab mecab-ipadic-utf8)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
 cmake --preset native >/dev/null
 cmake --build --preset native --target scankeys-sheet >/dev/null
 tool=$PWD/build/native/tools/scankeys-sheet/scankeys-sheet
@@ -34,14 +23,7 @@ work=build/kana-cost
 rm -rf "$work"
 mkdir -p "$work"
 page=/usr/share/man/ja/man7/man-pages.7.gz
-# Text lines without roff requests and escapes, read as katakana; kana and
-# 、。ー kept (not the few the kana table leaves out: ゔ ゎ ゕ ゖ ゐ ゑ), one
-# line of kana a line, until there are enough.
-zcat "$page" | grep -v "^[.']" | sed -E 's/\\f[BIRP]//g; s/\\-/-/g; s/\\\(..//g; s/\\.//g' |
-  mecab -d /var/lib/mecab/dic/ipadic-utf8 -Oyomi >"$work/read.txt"
-perl -CSD -ne "s/[^\x{3041}-\x{30FA}ー、。]|[ゔゎゕゖゐゑヴヮヵヶヰヱ]//g; next unless length; print \"\$_\n\" if \$n < $want; \$n += length" \
-  "$work/read.txt" >"$work/text.txt"
-kana=$(perl -CSD -ne 'chomp; $n += length; END { print $n }' "$work/text.txt")
+kana=$(scripts/kana-text.sh "$page" "$want" "$work/text.txt")
 [ "$kana" -ge "$want" ] || { echo "kana-cost: only $kana kana in $page" >&2; exit 1; }
 
 # The samples' settings with one start-up sheet.

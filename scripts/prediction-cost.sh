@@ -10,17 +10,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 want=${1:-3000}
 scripts/setup.sh
-packages=(manpages-ja mecab mecab-ipadic-utf8)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
 cmake --preset native >/dev/null
 cmake --build --preset native --target scankeys-sheet dictionaries >/dev/null
 tool=$PWD/build/native/tools/scankeys-sheet/scankeys-sheet
@@ -31,11 +20,7 @@ mkdir -p "$work"
 tr 'A-Z' 'a-z' </usr/share/common-licenses/MPL-2.0 | tr -s ' \t\r\n' ' ' >"$work/all.txt"
 head -c "$want" "$work/all.txt" >"$work/english.txt"
 page=/usr/share/man/ja/man1/intro.1.gz
-zcat "$page" | grep -v "^[.']" | sed -E 's/\\f[BIRP]//g; s/\\-/-/g; s/\\\(..//g; s/\\.//g' |
-  mecab -d /var/lib/mecab/dic/ipadic-utf8 -Oyomi >"$work/read.txt"
-perl -CSD -ne "s/[^\x{3041}-\x{30FA}ー、。]|[ゔゎゕゖゐゑヴヮヵヶヰヱ]//g; next unless length; print \"\$_\n\" if \$n < $want; \$n += length" \
-  "$work/read.txt" >"$work/kana.txt"
-kana=$(perl -CSD -ne 'chomp; $n += length; END { print $n }' "$work/kana.txt")
+kana=$(scripts/kana-text.sh "$page" "$want" "$work/kana.txt")
 [ "$kana" -ge 2000 ] || { echo "prediction-cost: only $kana kana in $page" >&2; exit 1; }
 
 # The samples with the fast settings and the dictionaries beside them, as the
