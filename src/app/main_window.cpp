@@ -82,6 +82,7 @@ TForm1::TForm1(ui::Component* owner, Services& services_, const std::string& exe
         return;
     }
 
+    WatchSheetFiles = true;
     RunFormCreate();
 }
 

@@ -231,6 +231,10 @@ public:
     std::function<std::int64_t()> Clock;
     // Runs after a switch acted between ticks (PressAtOnce).
     std::function<void()> onSwitchAction;
+    // The running panel shows a sheet saved while it runs (by the sheet
+    // editor, say) once the user comes to it: at a page change, or when group
+    // scanning comes to the first group. Off for the tools, whose files stay.
+    bool WatchSheetFiles = false;
 
 private:
     // Carries out what the scanner asks on the pages' sheets.
@@ -259,6 +263,11 @@ private:
 
     // The scanner's pages as the page control has them now.
     void SyncScannerPages();
+    // After a tick or a press between ticks: the active sheet loaded again
+    // when its file has changed and the highlight has just come to it.
+    void ReloadSavedSheet();
+    std::int32_t checkedSheet_ = 0;  // the sheet ReloadSavedSheet last saw scanning its groups
+    std::int32_t checkedGroup_ = -1;  // and its group then; -1: not scanning groups
     void ShowJoystickState(bool answering);
     void ShowScanState(const std::string& pace);
     // Says a text with the voice, when there is one.

@@ -66,13 +66,27 @@ std::int32_t TForm1::ForEachStartupSheet(const IniDocument& settings,
     return -1;
 }
 
+namespace {
+
+// Loads a new sheet's file, with the file's stamp taken before it is read:
+// a save meanwhile shows as a change later.
+std::int32_t LoadWatchedSheet(TForm1& form, UTabSheet& sheet, const std::string& path) {
+    const std::optional<FileStamp> stamp = FileStampOf(path);
+    const std::int32_t loaded = LoadSheet(sheet, path, form, form.AppDir);
+    sheet.FilePath = path;
+    sheet.Stamp = stamp;
+    return loaded;
+}
+
+}  // namespace
+
 void TForm1::LoadStartupSheets() {
     const IniDocument settings = IniDocument::Load(SettingsPath);
     ForEachStartupSheet(settings, [this](const std::string& path) {
         auto* sheet = new UTabSheet(this, PageControl1);
         std::int32_t loaded = 0;
         try {
-            loaded = LoadSheet(*sheet, path, *this, AppDir);
+            loaded = LoadWatchedSheet(*this, *sheet, path);
         } catch (...) {
             startupErrors_.push_back(std::current_exception());
         }
@@ -88,7 +102,7 @@ void OpenSheetFile(ULabel& label) { OpenSheetPath(label.SheetFile); }
 
 void OpenSheetPath(const std::string& path) {
     auto* sheet = new UTabSheet(Form1, Form1->PageControl1);
-    if (LoadSheet(*sheet, path, *Form1, Form1->AppDir) != 0) {
+    if (LoadWatchedSheet(*Form1, *sheet, path) != 0) {
         BindCommands(*sheet);
         sheet->LockFlags = Form1->LockFlags;
         Form1->PageControl1->SetActivePage(sheet);

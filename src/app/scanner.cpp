@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "app/main_window.h"
+#include "app/main_window_sheets.h"
+#include "base/files.h"
 #include "base/messages.h"
 #include "labels/ulabel.h"
 #include "sheets/command_codes.h"
@@ -64,6 +66,37 @@ void TForm1::ScanTick() {
     const std::int64_t now = scanner.switches[0].UsesTime() ? Clock() : 0;
     SyncScannerPages();
     scanner.ScanTick(output_, answering ? joystick.buttons : 0, now);
+    ReloadSavedSheet();
+}
+
+void TForm1::ReloadSavedSheet() {
+    if (!WatchSheetFiles) return;
+    UTabSheet* sheet = ActiveSheet();
+    ScanPage* cursor = sheet ? ScanCursorOf(*sheet) : nullptr;
+    if (!cursor || ScanMode != ScanGroups || scanner.Paused) {
+        checkedGroup_ = -1;
+        return;
+    }
+    // The highlight has just come to this sheet, or to its first group: what
+    // the next press acts on is what the panel shows from now on.
+    const bool arrived = sheet->ScanId != checkedSheet_ || (cursor->CurrentGroup == 0 && checkedGroup_ != 0);
+    checkedSheet_ = sheet->ScanId;
+    checkedGroup_ = cursor->CurrentGroup;
+    if (!arrived || sheet->FilePath.empty()) return;
+    const std::optional<FileStamp> stamp = FileStampOf(sheet->FilePath);
+    if (!stamp || stamp == sheet->Stamp) return;
+    // A file that does not load whole is tried again only once it changes.
+    sheet->Stamp = stamp;
+    if (!ReloadSheet(*sheet, sheet->FilePath, *this, AppDir)) return;
+    BindCommands(*sheet);
+    if (predictionInUse_) ShowPredictions();
+    cursor = ScanCursorOf(*sheet);
+    cursor->CurrentGroup = 0;
+    cursor->ItemIndex = 0;
+    checkedGroup_ = 0;
+    if (sheet->GroupMap.empty()) return;
+    output_.PaintGroup(*cursor, true);
+    output_.SayGroup(*cursor);
 }
 
 void TForm1::EnterItemScan() {

@@ -129,7 +129,9 @@ void TForm1::ActAtOnce() {
     // starts, and an error goes to the error display.
     Timer1->Dispatch([this] {
         SyncScannerPages();
-        if (scanner.ActAtOnce(output_, Clock()) && onSwitchAction) onSwitchAction();
+        if (!scanner.ActAtOnce(output_, Clock())) return;
+        ReloadSavedSheet();
+        if (onSwitchAction) onSwitchAction();
     });
 }
 

@@ -5,6 +5,7 @@
 // file-name encoding.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,16 @@ std::optional<std::string> ReadFileBytes(const std::string& path, std::size_t ma
 
 // Whether anything exists at path, readable or not.
 bool FileExists(const std::string& path);
+
+// When a file was last written, and its size. A save replaces the file with a
+// newly written one, so a changed stamp means the file may hold other bytes.
+struct FileStamp {
+    std::int64_t writeTime = 0;  // in the system's own units
+    std::uint64_t size = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the file at path (the file a link names), or nothing.
+std::optional<FileStamp> FileStampOf(const std::string& path);
 
 // Replaces the file's contents (creating it when missing) so that a crash at
 // any moment leaves either the old or the new file: the bytes go to a

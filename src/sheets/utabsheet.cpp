@@ -25,6 +25,19 @@ UTabSheet::~UTabSheet() {
     SetParent(nullptr);
 }
 
+void UTabSheet::Empty() {
+    GroupMap.clear();
+    groupOrder_.clear();
+    while (!Controls().empty()) delete Controls().back();
+    RepeatFire.reset();
+    FireOnChoose.reset();
+    ResumeAt.reset();
+    FirstItemWait.reset();
+    PredictsKana = false;
+    GroupNames.clear();
+    StraySpeechKeys.clear();
+}
+
 UTabSheet::Groups::iterator UTabSheet::GroupAt(std::int32_t index) {
     // Groups are only ever added: the order is made again when one was.
     if (groupOrder_.size() != GroupMap.size()) {
@@ -83,8 +96,28 @@ bool SheetExists(const UTabSheet& sheet, const std::string& name) {
     const ui::PageControl* pages = sheet.GetPageControl();
     if (!pages) return false;
     for (int i = 0; i < pages->PageCount(); ++i)
-        if (pages->Page(i)->Name() == name) return true;
+        if (pages->Page(i) != &sheet && pages->Page(i)->Name() == name) return true;
     return false;
+}
+
+bool ReloadSheet(UTabSheet& sheet, const std::string& path, ui::Component& owner, const std::string& appDir) {
+    const std::optional<std::string> bytes = ReadFileBytes(path);
+    if (!bytes) return false;
+    try {
+        const IniDocument ini = IniDocument::FromFileBytes(*bytes, path);
+        if (SheetExists(sheet, SheetName(ini))) return false;
+        {
+            // A trial on a sheet of its own first: a file that stops loading
+            // halfway must not take the place of a whole sheet.
+            UTabSheet trial(nullptr);
+            if (LoadSheet(trial, ini, path, trial, appDir) == 0) return false;
+        }
+        sheet.Empty();
+        LoadSheet(sheet, ini, path, owner, appDir);
+    } catch (...) {
+        return false;
+    }
+    return true;
 }
 
 std::int32_t LoadSheet(UTabSheet& sheet, const std::string& path, ui::Component& owner, const std::string& appDir) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/files.h"
 #include "platform/services.h"
 #include "ui/forms.h"
 
@@ -55,6 +56,14 @@ public:
     // are kept, as the file spells them, for scankeys-sheet check.
     std::map<std::int32_t, std::string> GroupNames;
     std::vector<std::string> StraySpeechKeys;
+    // The label data file the sheet came from, and its stamp when it was
+    // read ("" and nothing: a sheet the panel does not watch).
+    std::string FilePath;
+    std::optional<FileStamp> Stamp;
+
+    // Destroys every label and forgets what the file set, keeping the page,
+    // the locks and the launched window: the sheet is ready to load again.
+    void Empty();
 
     // What the panel says when the group is highlighted: its name, or else
     // the captions of its first three labels joined by blanks.
@@ -88,7 +97,13 @@ std::int32_t LoadSheet(UTabSheet& sheet, const std::string& path, ui::Component&
 std::int32_t LoadSheet(UTabSheet& sheet, const IniDocument& ini, const std::string& path, ui::Component& owner,
                        const std::string& appDir);
 
-// Whether a page of the sheet's page control has exactly this name.
+// Loads the file at path again into a sheet on a page, in place: the page,
+// its locks and its launched window stay. Only a file that loads whole (no
+// error, label_num above 0, a name no other page has) replaces what the
+// sheet shows; otherwise the sheet is left as it was and false returned.
+bool ReloadSheet(UTabSheet& sheet, const std::string& path, ui::Component& owner, const std::string& appDir);
+
+// Whether another page of the sheet's page control has exactly this name.
 bool SheetExists(const UTabSheet& sheet, const std::string& name);
 
 }  // namespace scankeys

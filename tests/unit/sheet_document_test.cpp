@@ -6,6 +6,7 @@
 #include <sstream>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "base/errors.h"
 #include "base/text.h"
@@ -380,6 +381,29 @@ TEST(SheetDocumentTest, EveryCommandOfThePanelHasAJapaneseName) {
     }
     EXPECT_EQ(Cp932ToUtf8(edit::KeyName(0x0D)), "Enter (改行)");
     EXPECT_EQ(edit::KeyName(0x07), "0x07");
+}
+
+// The cursor move's distances, as the property pane shows and takes them.
+TEST(SheetDocumentTest, TheDistancesOfACursorMoveAreTypedAsAcrossAndDown) {
+    using Keys = std::vector<std::uint8_t>;
+    const std::pair<const char*, std::optional<Keys>> typed[] = {
+        {"10, -20", Keys{0x25, 10, 0xEC}},
+        {"  -128 127 ", Keys{0x25, 0x80, 0x7F}},
+        {"0,0", Keys{0x25, 0, 0}},
+        {"0x10, 5", Keys{0x25, 0x10, 5}},
+        {"128, 0", std::nullopt},   // beyond what the record holds
+        {"5", std::nullopt},        // one distance
+        {"1, 2, 3", std::nullopt},  // three
+        {"a, 2", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, keys] : typed) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(edit::MoveKeysFromText(text), keys);
+    }
+    EXPECT_EQ(edit::MoveDistancesText({0x25, 0xEC, 7}), "-20, 7");
+    EXPECT_EQ(edit::MoveDistancesText({0x25}), "0, 0");  // a record that gives none moves by nothing
+    EXPECT_EQ(edit::MoveKeysFromText(edit::MoveDistancesText({0x25, 0x80, 0x7F})), (Keys{0x25, 0x80, 0x7F}));
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
 #include "app/main_window_sheets.h"
 #include "program_fixture.h"
 
@@ -317,6 +321,111 @@ TEST_F(SheetsTest, CommandsAreBoundOnceTheSheetHasLoaded) {
     EXPECT_EQ(group[2]->CommandHandler, nullptr);
     EXPECT_EQ(group[3]->CommandHandler, nullptr);
     EXPECT_NE(group[4]->CommandHandler, nullptr);
+}
+
+// A sheet saved while the panel runs, as the sheet editor saves one.
+class SavedSheetTest : public SheetsTest {
+protected:
+    // Groups 1, 2 and 3; the first holds a key that types 1.
+    void StartWithSheet(const std::string& settings = "") {
+        WriteSheet("k.ini", "k", {"g1,1,0,0,9,9,0,1,0x31", "g2,2,0,0,9,9,0,1,0x32", "g3,3,0,0,9,9,0,1,0x33"});
+        WriteSettings({"k.ini"}, settings);
+        Start();
+        services.Clear();
+    }
+    // The file written again, a second later than before.
+    void Save(const std::string& file, const std::string& id, const Names& records, const std::string& def = "") {
+        const auto before = std::filesystem::last_write_time(dir.File(file));
+        WriteSheet(file, id, records, def);
+        std::filesystem::last_write_time(dir.File(file), before + std::chrono::seconds(1));
+    }
+    Names Captions() const {
+        Names captions;
+        for (const auto& [number, labels] : Active()->GroupMap)
+            for (const ULabel* label : labels) captions.push_back(label->Caption());
+        return captions;
+    }
+    Names Highlighted() const {
+        Names names;
+        for (const auto& [number, labels] : Active()->GroupMap)
+            for (const ULabel* label : labels)
+                if (label->GetColor() == Active()->HiColor) names.push_back(label->Caption());
+        return names;
+    }
+    const Names before_{"g1", "g2", "g3"};
+    const Names after_{"new1", "new2", "A", "B"};
+    void SaveNewSheet() { Save("k.ini", "k", {"new1,1,0,0,9,9,0,1,0x41", "new2,1,0,0,9,9,0,1,0x42", "A,5,0,0,9,9,0,1,0x41", "B,5,0,0,9,9,0,1,0x42"}); }
+};
+
+TEST_F(SavedSheetTest, ShowsWhenGroupScanningComesToTheFirstGroup) {
+    StartWithSheet();
+    Tick(0);  // g2
+    SaveNewSheet();
+    Tick(0);  // g3: the old sheet still
+    EXPECT_EQ(Captions(), before_);
+    EXPECT_EQ(Highlighted(), Names{"g3"});
+    Tick(0);  // the first group: the saved sheet, its first group highlighted
+    EXPECT_EQ(Captions(), after_);
+    EXPECT_EQ(Highlighted(), (Names{"new1", "new2"}));
+    EXPECT_EQ(form->PageControl1->PageCount(), 1);
+    Ticks("10101");  // enter, choose new2, fire it
+    EXPECT_EQ(services.Actions(), (Names{"keydown 0x42", "keyup 0x42"}));
+}
+
+TEST_F(SavedSheetTest, NotWhileALabelIsScannedOrChosen) {
+    StartWithSheet("Wait=3\r\n");
+    Ticks("00");  // g3
+    Tick(1);      // into g3
+    SaveNewSheet();
+    Ticks("01");  // g3 chosen, in its dwell
+    EXPECT_EQ(form->ScanMode, ItemSelected);
+    EXPECT_EQ(Captions(), before_);
+    Ticks("000");  // the dwell runs out; group scanning goes on at g1
+    EXPECT_EQ(form->ScanMode, ScanGroups);
+    EXPECT_EQ(Captions(), after_);
+    EXPECT_EQ(Highlighted(), (Names{"new1", "new2"}));
+}
+
+TEST_F(SavedSheetTest, ShowsAtAPageChange) {
+    WriteSheet("a.ini", "a", {"next,1,0,0,9,9,0,2,194"});
+    WriteSheet("b.ini", "b", {"old,1,0,0,9,9,0,1,0x31"});
+    WriteSettings({"a.ini", "b.ini"});
+    Start();
+    Save("b.ini", "b", {"saved,1,0,0,9,9,0,1,0x32"});
+    Ticks("10101");  // enter a's only group, choose and fire "next"
+    ASSERT_EQ(Active()->Name(), "Sheetb");
+    Ticks("00000");  // the dwell runs out on the new page
+    ASSERT_EQ(form->ScanMode, ScanGroups);
+    EXPECT_EQ(Captions(), Names{"saved"});
+}
+
+// A file that does not load whole leaves the sheet as it was, and is not
+// read again until it changes once more.
+TEST_F(SavedSheetTest, AFileThatDoesNotLoadWholeLeavesTheSheet) {
+    struct Case {
+        const char* what;
+        std::function<void()> save;
+    };
+    const Case cases[] = {
+        {"a record error", [this] { Save("k.ini", "k", {"x,1,0,0,9,9,0,1", "cut,2"}); }},
+        {"label_num 0", [this] { Save("k.ini", "k", {}); }},
+        {"the name of another page", [this] { Save("k.ini", "other", {"x,1,0,0,9,9,0,1"}); }},
+        {"gone", [this] { std::filesystem::remove(dir.File("k.ini")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSheet("other.ini", "other", {"o,1,0,0,9,9,0,1"});
+        StartWithSheet();
+        LoadAtRunTime("other.ini");
+        form->PageControl1->SetActivePage(Page(0));
+        c.save();
+        Ticks("000");  // g2, g3, g1
+        EXPECT_EQ(Captions(), before_);
+        EXPECT_EQ(Highlighted(), Names{"g1"});
+        Ticks("10101");  // the old sheet still fires
+        EXPECT_EQ(services.Actions(), (Names{"keydown 0x31", "keyup 0x31"}));
+        NewApplication();
+    }
 }
 
 }  // namespace

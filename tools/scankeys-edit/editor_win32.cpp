@@ -22,6 +22,7 @@
 #include "base/text_encoding.h"
 #include "base/integer_syntax.h"
 #include "headless_program.h"
+#include "labels/synthesis.h"
 #include "labels/ulabel.h"
 #include "names.h"
 #include "preview.h"
@@ -78,7 +79,7 @@ enum Id : int {
     kFirstButton = 100,
     kNew = kFirstButton, kOpen, kStartup, kSave, kSaveAs, kUndo, kRedo, kAdd, kDuplicate, kDelete, kAlignLeft,
     kAlignTop, kSpaceH, kSpaceV, kSnap, kNumbers, kTry, kLastButton = kTry,
-    kCaption = 200, kGroup, kFontSize, kKind, kKeysShown, kAddKey, kPressKey, kClearKeys, kMouse, kCommand, kProgram,
+    kCaption = 200, kGroup, kFontSize, kKind, kKeysShown, kAddKey, kPressKey, kClearKeys, kMouse, kMoveBy, kCommand, kProgram,
     kSheetFile, kText, kSpeech, kGrid,
     kSheetKeys = 300,  // one per sheet key
     kProblems = 400,
@@ -360,6 +361,7 @@ void Editor::MakeControls() {
     rows_.emplace_back(Control(L"BUTTON", W(U("押して選ぶ")), WS_TABSTOP, kPressKey),
                        Control(L"BUTTON", W(U("キーを消す")), WS_TABSTOP, kClearKeys));
     row("マウス操作", L"COMBOBOX", list, kMouse);
+    row("動かす量 (横, 縦)", L"EDIT", edit, kMoveBy);
     row("コマンド", L"COMBOBOX", list, kCommand);
     row("プログラム", L"EDIT", edit, kProgram);
     row("シートファイル", L"EDIT", edit, kSheetFile);
@@ -497,6 +499,9 @@ void Editor::FillPanes() {
         for (int id : {kKeysShown, kAddKey, kPressKey, kClearKeys}) EnableWindow(controls_[id], typesKeys);
         EnableWindow(controls_[kMouse], mouse);
         pick(kMouse, mouse && !data.empty() ? static_cast<std::int8_t>(data[0]) : -1000);
+        const bool moves = mouse && !data.empty() && data[0] == MouseMoveBy;
+        EnableWindow(controls_[kMoveBy], moves);
+        set(kMoveBy, moves ? MoveDistancesText(data) : "");
         EnableWindow(controls_[kCommand], l.Kind() == kCommandLabel);
         pick(kCommand, l.Kind() == kCommandLabel ? l.CommandCode() : -1000);
         const CommandExtra extra = l.Kind() == kCommandLabel ? ExtraOf(l.CommandCode()) : CommandExtra::kNone;
@@ -510,7 +515,7 @@ void Editor::FillPanes() {
         set(kText, extra == CommandExtra::kText ? field(0) : "");
         set(kSpeech, l.speech);
     } else {
-        for (int id : {kCaption, kGroup, kFontSize, kKeysShown, kProgram, kSheetFile, kText, kSpeech}) set(id, "");
+        for (int id : {kCaption, kGroup, kFontSize, kKeysShown, kMoveBy, kProgram, kSheetFile, kText, kSpeech}) set(id, "");
         for (int id : {kKind, kMouse, kCommand}) SendMessageW(controls_[id], CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     }
     for (int i = 0; i < static_cast<int>(std::size(kSheetKeyRows)); ++i)
@@ -674,7 +679,18 @@ void Editor::ApplyPane(int id) {
                 auto keys = l.Kind() == kMouseLabel ? l.Keys() : std::vector<std::uint8_t>{};
                 if (keys.empty()) keys.push_back(0);
                 keys[0] = static_cast<std::uint8_t>(*action);
+                // A move says how far: both distances are in the record.
+                if (*action == MouseMoveBy) keys.resize(std::max<std::size_t>(keys.size(), 3), 0);
                 doc_.SetKeys(i, keys);
+            }
+            break;
+        case kMoveBy:
+            if (l.Kind() != kMouseLabel) break;
+            if (const auto keys = MoveKeysFromText(text)) {
+                doc_.SetKeys(i, *keys);
+            } else {
+                FillPanes();  // what the record says again
+                return;
             }
             break;
         case kCommand:

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "base/integer_syntax.h"
 #include "base/text.h"
+#include "labels/synthesis.h"
 
 namespace scankeys::edit {
 namespace {
@@ -184,5 +186,26 @@ std::string NameOf(const std::vector<Named>& list, std::int32_t code) {
 }
 
 std::string KeyName(std::int32_t vk) { return NameOf(KeyNames(), vk); }
+
+std::string MoveDistancesText(const std::vector<std::uint8_t>& keys) {
+    auto at = [&](std::size_t i) { return i < keys.size() ? static_cast<std::int8_t>(keys[i]) : 0; };
+    return std::to_string(at(1)) + ", " + std::to_string(at(2));
+}
+
+std::optional<std::vector<std::uint8_t>> MoveKeysFromText(std::string_view text) {
+    std::vector<std::uint8_t> keys{static_cast<std::uint8_t>(MouseMoveBy)};
+    std::size_t i = 0;
+    for (int n = 0; n < 2; ++n) {
+        while (i < text.size() && (text[i] == ' ' || (n == 1 && text[i] == ','))) ++i;
+        const std::size_t end = text.find_first_of(", ", i);
+        const auto value = TryParseInteger(text.substr(i, end == std::string_view::npos ? text.size() - i : end - i));
+        if (!value || *value < -128 || *value > 127) return std::nullopt;
+        keys.push_back(static_cast<std::uint8_t>(*value));
+        i = end == std::string_view::npos ? text.size() : end;
+    }
+    while (i < text.size() && text[i] == ' ') ++i;
+    if (i != text.size()) return std::nullopt;
+    return keys;
+}
 
 }  // namespace scankeys::edit

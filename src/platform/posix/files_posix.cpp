@@ -94,6 +94,15 @@ bool FileExists(const std::string& path) {
     return ::lstat(Cp932ToUtf8(path).c_str(), &st) == 0;
 }
 
+std::optional<FileStamp> FileStampOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(Cp932ToUtf8(path).c_str(), &st) != 0) return std::nullopt;
+    FileStamp stamp;
+    stamp.writeTime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    stamp.size = static_cast<std::uint64_t>(st.st_size);
+    return stamp;
+}
+
 bool ReplaceFileBytes(const std::string& path, const std::string& bytes) {
     std::string target = Cp932ToUtf8(path);
     mode_t mode = 0666;  // less the umask, for a new file

@@ -202,6 +202,16 @@ bool FileExists(const std::string& path) {
     return GetFileAttributesW(PathToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+std::optional<FileStamp> FileStampOf(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(PathToWide(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    FileStamp stamp;
+    stamp.writeTime = static_cast<std::int64_t>((std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
+                                                data.ftLastWriteTime.dwLowDateTime);
+    stamp.size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+    return stamp;
+}
+
 bool ReplaceFileBytes(const std::string& path, const std::string& bytes) {
     std::wstring target = PathToWide(path);
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
