@@ -73,6 +73,15 @@ Dictionary Dictionary::Parse(std::string file) {
     }
     d.entries_ = std::move(unique);
     d.entries_.shrink_to_fit();
+    d.heaviest_.assign(d.entries_.begin(), d.entries_.begin() + std::min(kHeaviest, d.entries_.size()));
+    const auto heavier = [](const Entry& a, const Entry& b) { return a.weight > b.weight; };
+    std::stable_sort(d.heaviest_.begin(), d.heaviest_.end(), heavier);
+    for (std::size_t i = d.heaviest_.size(); i < d.entries_.size(); ++i) {
+        const Entry& e = d.entries_[i];
+        if (e.weight <= d.heaviest_.back().weight) continue;
+        d.heaviest_.insert(std::upper_bound(d.heaviest_.begin(), d.heaviest_.end(), e, heavier), e);
+        d.heaviest_.pop_back();
+    }
     return d;
 }
 
@@ -96,6 +105,11 @@ bool Dictionary::Continues(std::string_view folded) const {
 void Dictionary::Complete(std::string_view folded, std::size_t limit, std::vector<WeightedWord>& out) const {
     out.clear();
     if (limit == 0) return;
+    if (folded.empty() && limit <= heaviest_.size()) {
+        for (std::size_t i = 0; i < limit && i < heaviest_.size(); ++i)
+            out.push_back({Word(heaviest_[i]), heaviest_[i].weight});
+        return;
+    }
     // The best `limit` kept in order, heaviest first: a prefix's range is
     // walked once, and most of it loses to the last kept at one comparison.
     for (std::size_t i = LowerBound(folded); i < entries_.size(); ++i) {
@@ -113,7 +127,8 @@ void Dictionary::Complete(std::string_view folded, std::size_t limit, std::vecto
 }
 
 std::size_t Dictionary::Bytes() const {
-    return text_.capacity() + keys_.capacity() + entries_.capacity() * sizeof(Entry) + sizeof(*this);
+    return text_.capacity() + keys_.capacity() + (entries_.capacity() + heaviest_.capacity()) * sizeof(Entry) +
+           sizeof(*this);
 }
 
 }  // namespace scankeys

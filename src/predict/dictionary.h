@@ -58,6 +58,10 @@ private:
     std::string text_;  // the file, holding the words as written
     std::string keys_;  // the same, folded; empty when folding changes nothing
     std::vector<Entry> entries_;
+    // The heaviest entries, heaviest first: the words of an empty prefix
+    // without walking the whole list.
+    static constexpr std::size_t kHeaviest = 32;
+    std::vector<Entry> heaviest_;
 };
 
 }  // namespace scankeys

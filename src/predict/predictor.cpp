@@ -31,7 +31,19 @@ std::vector<Prediction> Predict(const Dictionary& dictionary, const UserWords& u
     std::vector<Prediction> out;
     if (limit == 0) return out;
     if (typed.empty()) {
-        for (const std::string& w : user.Next(ToUtf8(previous), limit)) out.push_back({DecodeUtf8(w), 0});
+        std::vector<std::string> taken;  // folded
+        for (std::string& w : user.Next(ToUtf8(previous), limit)) {
+            taken.push_back(FoldCase(w));
+            out.push_back({DecodeUtf8(w), 0});
+        }
+        // Beyond the words known to follow: the words most often written.
+        std::vector<WeightedWord> words;
+        if (out.size() < limit) dictionary.Complete("", limit, words);
+        for (const WeightedWord& w : words) {
+            if (out.size() == limit) break;
+            if (std::find(taken.begin(), taken.end(), FoldCase(w.word)) != taken.end()) continue;
+            out.push_back({DecodeUtf8(w.word), 0});
+        }
         return out;
     }
     std::u32string_view prefix = typed;

@@ -2,7 +2,8 @@
 // The words the prediction labels offer for what is being typed: the user's
 // own words first (UserWords' rank), then the dictionary's by weight, none
 // twice and none already typed in full. With nothing typed, the words the
-// user has written after the previous word. In Japanese, which has no
+// user has written after the previous word, then the dictionary's heaviest
+// (the words most often written begin most words). In Japanese, which has no
 // spaces, the prefix is the longest tail of the kana typed that begins some
 // reading, so that several words may go into one composition.
 

@@ -95,9 +95,9 @@ xdotool type --delay 50 'One'
 xdotool key Return
 sleep 0.5
 
-# An empty spot right of "↑" (its row ends at 421), then a new label there:
-# 40 x 40 at (428, 148) on the 4 px grid, over the top of "次のシート".
-read -r x y < <(sheet 428 148)
+# An empty spot right of "→" (its row ends at 356), then a new label there:
+# 40 x 40 at (360, 184) on the 4 px grid, left of "次のシート".
+read -r x y < <(sheet 360 184)
 click "$x" "$y"
 # The toolbar's eighth button, "ラベル追加".
 click $((8 + 7 * 64 + 30)) 19
@@ -105,7 +105,7 @@ click $((8 + 7 * 64 + 30)) 19
 click 875 127
 xdotool key Down Return
 sleep 0.4
-click 875 252
+click 875 277
 xdotool key Down Down Down Down Down Return
 sleep 0.4
 # Closing with unsaved changes asks; Cancel keeps the editor open.
@@ -133,10 +133,10 @@ errors = []
 def check(what, ok):
     if not ok: errors.append(what)
 check("the saved sheet loads", now["status"] == "loaded")
-check("label_num 69", now["label_num"] == 69 and len(now["labels"]) == 69)
+check("label_num 70", now["label_num"] == 70 and len(now["labels"]) == 70)
 old = {l["index"]: l for l in was["labels"]}
 new = {l["index"]: l for l in now["labels"]}
-for i in range(68):
+for i in range(69):
     a, b = dict(old[i]), dict(new[i])
     if i == 15:
         check("Q moved 40 px right: %d to %d" % (a["left"], b["left"]), b["left"] == a["left"] + 40)
@@ -146,11 +146,11 @@ for i in range(68):
         a.pop("caption"); b.pop("caption")
         a.pop("speech"); b.pop("speech")  # the caption is what it says
     check("label%d unchanged" % i, a == b)
-added = new[68]
+added = new[69]
 # Where it was clicked, to the grid (the click may be a pixel or two off:
 # the frame Wine draws is guessed).
 place = (added["left"], added["top"], added["width"], added["height"])
-check("the new label where it was put: %r" % (place,), abs(place[0] - 428) <= 4 and abs(place[1] - 148) <= 4 and
+check("the new label where it was put: %r" % (place,), abs(place[0] - 360) <= 4 and abs(place[1] - 184) <= 4 and
       place[0] % 4 == 0 and place[1] % 4 == 0 and place[2:] == (40, 40))
 print(place[0], place[1])
 check("the new label's command 194", added["kind"] == 2 and added["command_code"] == 194)
@@ -163,10 +163,10 @@ read -r new_x new_y < <(python3 "$work/check.py" "$work/original.json" "$work/sa
 [ -n "${new_y:-}" ] || fail "the saved sheet is not the original with exactly those changes"
 # In the file, only those lines: the rest byte for byte, Shift_JIS as it was.
 lines=$(diff "$work/original.ini" "$app/109.ini" | grep -a '^[<>]' | cut -c3- | LC_ALL=C sed -E 's/=.*//' | LC_ALL=C sort | paste -sd ' ')
-[ "$lines" = "label0 label0 label15 label15 label68 label_num label_num" ] ||
+[ "$lines" = "label0 label0 label15 label15 label69 label_num label_num" ] ||
   fail "the save changed other lines than those of the edits: $lines"
 iconv -f CP932 -t UTF-8 "$app/109.ini" | grep -q '^Caption=109キー' || fail "the saved file is no longer Shift_JIS"
-say "the saved sheet: Q moved, label0 renamed, label68 added with command 194, nothing else"
+say "the saved sheet: Q moved, label0 renamed, label69 added with command 194, nothing else"
 # Saved: closing asks nothing, and the editor ends well.
 click "$x" "$y"
 xdotool key alt+F4
@@ -176,7 +176,7 @@ status=$?
 [ "$status" = 0 ] || fail "the editor ended with status $status"
 
 # The panel, three times: with the saved sheet; without the new label
-# (label_num 68); and so, with label0 moved off the page as well.
+# (label_num 69); and so, with label0 moved off the page as well.
 panel_picture() {
   (cd "$app" && exec wine scankeys.exe >"$work/panel.out" 2>&1) &
   local pid=$!
@@ -195,7 +195,7 @@ differ() {
 
 panel_picture "$work/with.png"
 [ -n "${KEEP_PICTURES:-}" ] && mkdir -p "$KEEP_PICTURES" && trap 'cp "$work"/*.png "$KEEP_PICTURES"/; cleanup' EXIT
-sed -i -e 's/^label_num=69\r$/label_num=68\r/' "$app/109.ini"
+sed -i -e 's/^label_num=70\r$/label_num=69\r/' "$app/109.ini"
 panel_picture "$work/without.png"
 sed -i -E -e 's/^(label0=One,1,)2,/\12000,/' "$app/109.ini"
 panel_picture "$work/without0.png"

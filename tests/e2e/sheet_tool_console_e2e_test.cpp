@@ -58,7 +58,7 @@ TEST(SheetToolConsoleE2e, TheReportReachesAJapaneseConsoleAsCharacters) {
     const std::wstring shown = ScreenText(screen);
     CloseHandle(screen);
     FreeConsole();
-    EXPECT_NE(shown.find(L"loaded \"109キー\" (Sheetkb109), 68 label(s) in 7 group(s)"), std::wstring::npos)
+    EXPECT_NE(shown.find(L"loaded \"109キー\" (Sheetkb109), 69 label(s) in 7 group(s)"), std::wstring::npos)
         << "the console shows: " << shown.substr(0, shown.find_last_not_of(L' ') + 1);
 }
 

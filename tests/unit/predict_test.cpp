@@ -58,8 +58,16 @@ TEST(DictionaryTest, CompletesByWeightWhateverTheOrderOfTheFile) {
         {"i", 10, {"in"}},  // "I" is typed in full
         {"x", 10, {}},
         {"t", 0, {}},
+        {"", 3, {"the", "I", "in"}},  // nothing typed: the heaviest words
+        {"", 6, {"the", "I", "in", "they", "them", "then"}},
+        {"", 10, {"the", "I", "in", "they", "them", "then", "there"}},
     };
     for (const auto& c : cases) EXPECT_EQ(Completions(d, c.prefix, c.limit), c.words) << c.prefix;
+    // A long list: its heaviest words stand anywhere in it.
+    std::string many;
+    for (int i = 0; i < 100; ++i) many += "w" + std::to_string(100 + i) + "\t" + std::to_string(i % 50 == 7 ? 5000 + i : i + 1) + "\n";
+    const Dictionary long_ = Dictionary::Parse(many);
+    EXPECT_EQ(Completions(long_, "", 4), (std::vector<std::string>{"w157", "w107", "w199", "w198"}));
     EXPECT_EQ(d.WeightOf("the"), 1000u);
     EXPECT_EQ(d.WeightOf("zero"), 0u);
     EXPECT_TRUE(d.Continues("the"));
@@ -86,9 +94,12 @@ TEST(PredictTest, RanksTheUsersWordsFirstThenTheDictionary) {
          {"thin", "thick", "the"}},
         {"the typed part keeps its case", PredictionLanguage::kEnglish, {}, U"Th", U"", {"The", "They", "Them"}},
         {"a word typed in full is not offered", PredictionLanguage::kEnglish, {"then"}, U"then", U"", {}},
-        {"nothing typed: what followed the previous word", PredictionLanguage::kEnglish,
-         {"good", "morning", "good", "night", "good", "night"}, U"", U"good", {"night", "morning"}},
-        {"nothing typed, nothing learned after it", PredictionLanguage::kEnglish, {"good", "night"}, U"", U"bad", {}},
+        {"nothing typed: what followed the previous word, then the heaviest words", PredictionLanguage::kEnglish,
+         {"good", "morning", "good", "night", "good", "night"}, U"", U"good", {"night", "morning", "the"}},
+        {"nothing typed, nothing learned after it: the heaviest words", PredictionLanguage::kEnglish,
+         {"good", "night"}, U"", U"bad", {"the", "I", "in"}},
+        {"nothing typed: a word that followed comes once", PredictionLanguage::kEnglish, {"bad", "THE"}, U"", U"bad",
+         {"THE", "I", "in"}},
         {"kana", PredictionLanguage::kJapanese, {}, U"かん", U"", {"かんじ", "かんじょう"}},
         {"the longest tail that begins a reading", PredictionLanguage::kJapanese, {}, U"かんじし", U"",
          {"じしょ", "じしょく"}},

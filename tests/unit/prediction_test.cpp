@@ -67,9 +67,13 @@ TEST_F(PredictionTest, CaptionsFollowTheWordAndFiringTypesTheRest) {
     dir.Write("dictionary-en.txt", kEnglish);
     Start(kLetters);
     ASSERT_TRUE(form->PredictionInUse());
-    EXPECT_EQ(Caption(3) + "|" + Caption(4), "|");
+    EXPECT_EQ(Caption(3) + "|" + Caption(4), "the|this");  // nothing typed: the heaviest words
+    FireGroup(2);
+    EXPECT_EQ(Caption(3) + "|" + Caption(4), "|");  // no word begins with "h"
+    services.Clear();
     FireGroup(3);  // a blank slot fires nothing
     EXPECT_EQ(Typed(), "");
+    services.foreground = 0x77;  // another window: the word ends with the next firing
     FireGroup(1);
     FireGroup(2);
     EXPECT_EQ(Caption(3) + "|" + Caption(4), "the|this");
@@ -77,7 +81,7 @@ TEST_F(PredictionTest, CaptionsFollowTheWordAndFiringTypesTheRest) {
     services.Clear();
     FireGroup(4);
     EXPECT_EQ(Typed(), "typetext is ;");
-    EXPECT_EQ(Caption(3) + "|" + Caption(4), "|");  // nothing learned after "this" yet
+    EXPECT_EQ(Caption(3) + "|" + Caption(4), "the|this");  // nothing learned after "this" yet
     FireGroup(1);  // the learned word comes first
     EXPECT_EQ(Caption(3) + "|" + Caption(4), "this|the");
     form->Close();
@@ -90,15 +94,15 @@ TEST_F(PredictionTest, ShiftLockCaseAndWordEnds) {
     FireGroup(2);  // Shift lock: the case of what follows
     FireGroup(1);
     EXPECT_EQ(Caption(4), "The");
-    FireGroup(3);  // a space ends the word
-    EXPECT_EQ(Caption(4), "");
+    FireGroup(3);  // a space ends the word: nothing typed, the heaviest word as written
+    EXPECT_EQ(Caption(4), "the");
     FireGroup(1);
     EXPECT_EQ(Caption(4), "The");
     FireGroup(2);  // the lock off: the word goes on
     EXPECT_EQ(Caption(4), "The");
     services.foreground = 0x77;  // another window: the word ends with the next firing
     FireGroup(2);
-    EXPECT_EQ(Caption(4), "");
+    EXPECT_EQ(Caption(4), "the");
 }
 
 TEST_F(PredictionTest, KanaGoIntoTheImeAsRomajiWithoutASpace) {

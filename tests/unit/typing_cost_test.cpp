@@ -208,7 +208,8 @@ class PredictionCost : public ::testing::Test {
 protected:
     void SetUp() override {
         app.global = "FireOnChoose=1\r\nRepeatFire=0\r\nResumeAt=1\r\n";
-        app.dir.Write("dictionary-en.txt", "scankeys-dictionary 1 en\nthe\t100\nthen\t50\nhem\t10\n");
+        // "a" and "an" are what an empty prefix offers.
+        app.dir.Write("dictionary-en.txt", "scankeys-dictionary 1 en\na\t900\nan\t800\nthe\t100\nthen\t50\nhem\t10\n");
     }
     std::optional<tool::TypingCost> Cost(const std::string& text, bool predictions, bool learn = false) {
         std::vector<std::string> labels = {"T,1,0,0,9,9,0,1,0x54", "H,1,0,0,9,9,0,1,0x48", "E,1,0,0,9,9,0,1,0x45",

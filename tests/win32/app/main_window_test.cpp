@@ -169,7 +169,7 @@ TEST_F(SamplesProgram, EverySheetLabelsCaptionHasGlyphsInItsFont) {
                 ++checked;
             }
     }
-    EXPECT_EQ(checked, 100u + 68u + 35u + 19u);
+    EXPECT_EQ(checked, 100u + 69u + 35u + 19u);
     EXPECT_NE(LabelCaptioned(*Page(1), L"無変換"), nullptr);
 }
 
