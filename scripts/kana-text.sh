@@ -25,6 +25,7 @@ trap 'rm -f "$read"' EXIT
 # Text lines without roff requests and escapes, read as katakana.
 zcat "$page" | grep -v "^[.']" | sed -E 's/\\f[BIRP]//g; s/\\-/-/g; s/\\\(..//g; s/\\.//g' |
   mecab -d /var/lib/mecab/dic/ipadic-utf8 -Oyomi >"$read"
-perl -CSD -ne "s/[^\x{3041}-\x{30FA}ー、。]|[ゔゎゕゖゐゑヴヮヵヶヰヱ]//g; next unless length; print \"\$_\n\" if \$n < $want; \$n += length" \
+# (The characters as code points: perl reads its code as bytes, the text as UTF-8.)
+perl -CSD -ne "s/[^\x{3041}-\x{30FA}\x{30FC}\x{3001}\x{3002}]|[\x{3094}\x{308E}\x{3095}\x{3096}\x{3090}\x{3091}\x{30F4}\x{30EE}\x{30F5}\x{30F6}\x{30F0}\x{30F1}]//g; next unless length; print \"\$_\n\" if \$n < $want; \$n += tr/\x{3041}-\x{30FC}//" \
   "$read" >"$out"
-perl -CSD -ne 'chomp; $n += length; END { print $n }' "$out"
+perl -CSD -ne '$n += tr/\x{3041}-\x{30FC}//; END { print $n }' "$out"
