@@ -71,8 +71,9 @@ void TForm1::ScanTick() {
 
 void TForm1::ReloadSavedSheet() {
     if (!WatchSheetFiles) return;
+    // The scanner has the pages as the tick left them (a firing syncs them).
     UTabSheet* sheet = ActiveSheet();
-    ScanPage* cursor = sheet ? ScanCursorOf(*sheet) : nullptr;
+    ScanPage* cursor = sheet && sheet->ScanId != 0 ? scanner.CursorOf(sheet->ScanId) : nullptr;
     if (!cursor || ScanMode != ScanGroups || scanner.Paused) {
         checkedGroup_ = -1;
         return;
@@ -90,7 +91,6 @@ void TForm1::ReloadSavedSheet() {
     if (!ReloadSheet(*sheet, sheet->FilePath, *this, AppDir)) return;
     BindCommands(*sheet);
     if (predictionInUse_) ShowPredictions();
-    cursor = ScanCursorOf(*sheet);
     cursor->CurrentGroup = 0;
     cursor->ItemIndex = 0;
     checkedGroup_ = 0;

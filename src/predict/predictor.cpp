@@ -30,24 +30,8 @@ std::vector<Prediction> Predict(const Dictionary& dictionary, const UserWords& u
                                 std::u32string_view typed, std::u32string_view previous, std::size_t limit) {
     std::vector<Prediction> out;
     if (limit == 0) return out;
-    if (typed.empty()) {
-        std::vector<std::string> taken;  // folded
-        for (std::string& w : user.Next(ToUtf8(previous), limit)) {
-            taken.push_back(FoldCase(w));
-            out.push_back({DecodeUtf8(w), 0});
-        }
-        // Beyond the words known to follow: the words most often written.
-        std::vector<WeightedWord> words;
-        if (out.size() < limit) dictionary.Complete("", limit, words);
-        for (const WeightedWord& w : words) {
-            if (out.size() == limit) break;
-            if (std::find(taken.begin(), taken.end(), FoldCase(w.word)) != taken.end()) continue;
-            out.push_back({DecodeUtf8(w.word), 0});
-        }
-        return out;
-    }
     std::u32string_view prefix = typed;
-    if (language == PredictionLanguage::kJapanese) {
+    if (language == PredictionLanguage::kJapanese && !typed.empty()) {
         std::size_t start = 0;
         for (; start < typed.size(); ++start) {
             const std::string tail = ToUtf8(typed.substr(start));
@@ -67,7 +51,10 @@ std::vector<Prediction> Predict(const Dictionary& dictionary, const UserWords& u
         word += DecodeUtf8(spelling.substr(folded.size()));
         out.push_back({std::move(word), prefix.size()});
     };
-    for (const std::string& w : user.Complete(folded, limit)) add(w);
+    // With nothing typed, the user's own words are those that followed the
+    // previous one; the dictionary's heaviest come after them.
+    for (const std::string& w : typed.empty() ? user.Next(ToUtf8(previous), limit) : user.Complete(folded, limit))
+        add(w);
     if (out.size() < limit) {
         std::vector<WeightedWord> words;
         dictionary.Complete(folded, limit + out.size(), words);

@@ -112,6 +112,7 @@ bool ReloadSheet(UTabSheet& sheet, const std::string& path, ui::Component& owner
             UTabSheet trial(nullptr);
             if (LoadSheet(trial, ini, path, trial, appDir) == 0) return false;
         }
+        const ui::UpdateScope update(sheet);  // one repaint for the old labels and the new
         sheet.Empty();
         LoadSheet(sheet, ini, path, owner, appDir);
     } catch (...) {

@@ -71,6 +71,17 @@ without_predictions() {
     fail "cannot take the prediction row out of $sheet"
 }
 
+# With PressAtOnce and FireOnChoose=1: one tap enters the highlighted group,
+# the next fires its label; then time for the panel to act.
+fire_by_two_taps() {
+  tap
+  sleep 0.3
+  tap
+  sleep 0.5
+}
+# The characters keylog received, as UTF-16 codes: "0x0061 0x0062".
+received_codes() { grep -E ' char 0x[0-9A-F]{4}$' "$work/keys.log" | awk '{ print $3 }' | paste -sd ' '; }
+
 choose_by_two_taps() {
   tap
   sleep 0.3

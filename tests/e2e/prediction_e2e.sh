@@ -33,12 +33,6 @@ write_file "$app/words.ini" '[def]' 'ID=words' 'Prediction=en' 'label_num=4' '[l
   'label3=quit,4,0,132,120,40,9,2,193'
 started=$SECONDS
 
-two_taps() {
-  tap
-  sleep 0.3
-  tap
-  sleep 0.5
-}
 # The characters keylog received, as text.
 received() {
   grep -E ' char 0x[0-9A-F]{4}$' "$work/keys.log" | awk '{ print substr($3, 3) }' |
@@ -48,15 +42,15 @@ received() {
 start_keylog
 start_panel
 
-two_taps
-two_taps
+fire_by_two_taps
+fire_by_two_taps
 wait_until 5 eval '[ "$(received)" = th ]' || fail "expected th, keylog received '$(received)'"
 if [ -n "${SCANKEYS_E2E_SHOTS:-}" ]; then
   panel_window=$(xdotool search --limit 1 --name '^scankeys') &&
     import -window "$panel_window" "$SCANKEYS_E2E_SHOTS/prediction-th.png" 2>/dev/null
 fi
 
-two_taps
+fire_by_two_taps
 wait_until 5 eval '[[ "$(received)" =~ ^th[a-z\x27]+\ $ ]]' || fail "the prediction typed no word's rest: '$(received)'"
 word=$(received)
 word=${word% }
@@ -64,7 +58,7 @@ say "the first slot's word: $word"
 
 # Before the quit: the switch's last release may reach the window once the panel has gone.
 has_line ' (down|up) 0x20$' && fail "Space reached the focused window"
-two_taps  # quit
+fire_by_two_taps  # quit
 wait_until 10 eval '[ -f "$app/user-words.txt" ]' || fail "no user-words.txt after the close"
 grep -q "^w	1	[0-9]*	$word\$" "$app/user-words.txt" ||
   fail "user-words.txt does not hold $word:"$'\n'"$(cat "$app/user-words.txt")"

@@ -31,27 +31,20 @@ sheet_b() {  # caption and key code of b.ini's only label, saved as a new file i
 sheet_b A 0x41
 started=$SECONDS
 
-two_taps() {
-  tap
-  sleep 0.3
-  tap
-  sleep 0.5
-}
-typed() { grep -E ' char 0x[0-9A-F]{4}$' "$work/keys.log" | awk '{ print $3 }' | paste -sd ' '; }
 
 start_keylog
 start_panel
 sheet_b B 0x42
-two_taps  # to b.ini
-two_taps
-wait_until 5 eval '[ "$(typed)" = "0x0062" ]' || fail "after the page change expected b (0x0062), keylog received: $(typed)"
+fire_by_two_taps  # to b.ini
+fire_by_two_taps
+wait_until 5 eval '[ "$(received_codes)" = "0x0062" ]' || fail "after the page change expected b (0x0062), keylog received: $(received_codes)"
 say "the page change showed the saved sheet"
 
 sheet_b C 0x43
-two_taps
-two_taps
-wait_until 5 eval '[ "$(typed)" = "0x0062 0x0062 0x0063" ]' ||
-  fail "expected b then c (0x0062 0x0062 0x0063), keylog received: $(typed)"
+fire_by_two_taps
+fire_by_two_taps
+wait_until 5 eval '[ "$(received_codes)" = "0x0062 0x0062 0x0063" ]' ||
+  fail "expected b then c (0x0062 0x0062 0x0063), keylog received: $(received_codes)"
 has_line ' blur$' && fail "keylog lost the focus"
 say "passed in $((SECONDS - started)) s"
 exit 0

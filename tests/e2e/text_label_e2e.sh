@@ -35,14 +35,7 @@ printf '%s\r\n' '[def]' 'ID=texts' 'label_num=5' '[labels]' \
   fail "cannot write the sheet"
 started=$SECONDS
 
-two_taps() {
-  tap
-  sleep 0.3
-  tap
-  sleep 0.5
-}
-# The characters keylog received, and those of a text, as UTF-16 codes.
-received() { grep -E ' char 0x[0-9A-F]{4}$' "$work/keys.log" | awk '{ print $3 }' | paste -sd ' '; }
+# The characters of a text as UTF-16 codes, as received_codes gives them.
 codes_of() {
   printf '%s' "$1" | iconv -f UTF-8 -t UTF-16BE | od -An -v -tx1 |
     awk '{ for (i = 1; i <= NF; ++i) b[n++] = toupper($i) }
@@ -52,25 +45,25 @@ codes_of() {
 start_keylog
 WINEDEBUG=+sapi start_panel
 
-two_taps
+fire_by_two_taps
 text='ありがとう、またね'
 want=$(codes_of "$text")
-wait_until 5 eval '[ "$(received)" = "$want" ]' || fail "expected $text ($want), keylog received $(received)"
+wait_until 5 eval '[ "$(received_codes)" = "$want" ]' || fail "expected $text ($want), keylog received $(received_codes)"
 
-two_taps  # the Shift lock
-two_taps
+fire_by_two_taps  # the Shift lock
+fire_by_two_taps
 want=$(codes_of "${text}ok")
-wait_until 5 eval '[ "$(received)" = "$want" ]' || fail "with the Shift lock, expected $want; got $(received)"
+wait_until 5 eval '[ "$(received_codes)" = "$want" ]' || fail "with the Shift lock, expected $want; got $(received_codes)"
 
-two_taps
+fire_by_two_taps
 want=$(codes_of "${text}okA")
-wait_until 5 eval '[ "$(received)" = "$want" ]' || fail "the lock was not on after the text: got $(received)"
+wait_until 5 eval '[ "$(received_codes)" = "$want" ]' || fail "the lock was not on after the text: got $(received_codes)"
 has_event_after ' char 0x006B$' '^down 0x10$' || fail "A was not typed with Shift"
 
 # The voice was asked for at start although Speech=0; where this Wine makes
 # one, the say label speaks, and where not, the caption says so.
 grep -q ':sapi:' "$work/scankeys.out" || fail "with Speech=0 and a say label, no voice was asked for"
-two_taps
+fire_by_two_taps
 if has_line ' caption scankeys ver\.1\.0 \(音声なし\)$'; then
   voice="none here; the caption says (音声なし)"
 else

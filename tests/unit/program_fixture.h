@@ -50,6 +50,14 @@ protected:
         for (int i = 0; i < form->PageControl1->PageCount(); ++i) names.push_back(Page(i)->Name());
         return names;
     }
+    // The captions of the active sheet's highlighted labels, in scan order.
+    std::vector<std::string> Highlighted() const {
+        std::vector<std::string> names;
+        for (const auto& [group, labels] : Active()->GroupMap)
+            for (const ULabel* label : labels)
+                if (label->GetColor() == Active()->HiColor) names.push_back(label->Caption());
+        return names;
+    }
     std::vector<std::string> Errors() const {
         std::vector<std::string> errors;
         for (const auto& e : backend.errorsShown) errors.push_back(Cp932ToUtf8(e));

@@ -17,13 +17,6 @@ protected:
         Start();
         services.Clear();
     }
-    Names Highlighted() const {
-        Names names;
-        for (const auto& [group, labels] : Active()->GroupMap)
-            for (const ULabel* label : labels)
-                if (label->GetColor() == Active()->HiColor) names.push_back(label->Caption());
-        return names;
-    }
     int Bar() const { return form->ProgressBar1->Position(); }
     // The keys typed since the last look.
     Names Typed() {

@@ -345,13 +345,6 @@ protected:
             for (const ULabel* label : labels) captions.push_back(label->Caption());
         return captions;
     }
-    Names Highlighted() const {
-        Names names;
-        for (const auto& [number, labels] : Active()->GroupMap)
-            for (const ULabel* label : labels)
-                if (label->GetColor() == Active()->HiColor) names.push_back(label->Caption());
-        return names;
-    }
     const Names before_{"g1", "g2", "g3"};
     const Names after_{"new1", "new2", "A", "B"};
     void SaveNewSheet() { Save("k.ini", "k", {"new1,1,0,0,9,9,0,1,0x41", "new2,1,0,0,9,9,0,1,0x42", "A,5,0,0,9,9,0,1,0x41", "B,5,0,0,9,9,0,1,0x42"}); }
