@@ -32,7 +32,7 @@ struct FileStamp {
     std::uint64_t size = 0;
     bool operator==(const FileStamp&) const = default;
 };
-// The stamp of the file at path (the file a link names), or nothing.
+// The stamp of the file at path, or nothing when there is none.
 std::optional<FileStamp> FileStampOf(const std::string& path);
 
 // Replaces the file's contents (creating it when missing) so that a crash at
