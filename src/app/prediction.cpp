@@ -82,9 +82,9 @@ void TForm1::FollowWriting(const std::optional<Written>& written) {
 
 void TForm1::LearnFinishedWords() {
     for (const WordTracker::Finished& f : words_.TakeFinished()) {
-        if (!Learn || !UserWords::WorthLearning(f.word)) continue;
-        userWords_.Learn(ToUtf8(f.word), ToUtf8(f.previous));
-        userWordsChanged_ = true;
+        if (!Learn) continue;
+        const Dictionary* kana = dictionaries_[1] ? &*dictionaries_[1] : nullptr;
+        if (LearnWritten(userWords_, kana, f.word, f.previous, f.kana)) userWordsChanged_ = true;
     }
 }
 

@@ -66,4 +66,53 @@ std::vector<Prediction> Predict(const Dictionary& dictionary, const UserWords& u
     return out;
 }
 
+std::vector<std::u32string> SplitIntoReadings(const Dictionary& dictionary, std::u32string_view kana) {
+    // best[i]: the way to split the first i kana; pieces fewest, then weight most.
+    struct Way {
+        std::size_t pieces = 0;
+        std::uint64_t weight = 0;
+        std::size_t from = 0;
+    };
+    std::vector<Way> best(kana.size() + 1);
+    for (std::size_t end = 1; end <= kana.size(); ++end) {
+        Way& way = best[end];
+        way.pieces = static_cast<std::size_t>(-1);
+        for (std::size_t length = 1; length <= std::min(end, kLongestSplitReading); ++length) {
+            const std::size_t from = end - length;
+            const std::uint32_t weight = dictionary.WeightOf(ToUtf8(kana.substr(from, length)));
+            if (weight == 0 && length > 1) continue;  // not listed
+            const Way& before = best[from];
+            const Way candidate{before.pieces + 1, before.weight + weight, from};
+            if (candidate.pieces < way.pieces || (candidate.pieces == way.pieces && candidate.weight > way.weight))
+                way = candidate;
+        }
+    }
+    std::vector<std::u32string> pieces;
+    for (std::size_t end = kana.size(); end > 0; end = best[end].from)
+        pieces.emplace_back(kana.substr(best[end].from, end - best[end].from));
+    std::reverse(pieces.begin(), pieces.end());
+    return pieces;
+}
+
+bool LearnWritten(UserWords& user, const Dictionary* kanaDictionary, std::u32string_view written,
+                  std::u32string_view previous, bool kana) {
+    if (!kana) {
+        if (!UserWords::WorthLearning(written)) return false;
+        user.Learn(ToUtf8(written), ToUtf8(previous));
+        return true;
+    }
+    const std::vector<std::u32string> words = kanaDictionary ? SplitIntoReadings(*kanaDictionary, written)
+                                                             : std::vector<std::u32string>{std::u32string(written)};
+    bool learned = false;
+    std::u32string before(previous);
+    for (const std::u32string& word : words) {
+        if (UserWords::WorthLearning(word)) {
+            user.Learn(ToUtf8(word), ToUtf8(before));
+            learned = true;
+        }
+        before = word;
+    }
+    return learned;
+}
+
 }  // namespace scankeys

@@ -31,4 +31,16 @@ std::string ToUtf8(std::u32string_view text);
 std::vector<Prediction> Predict(const Dictionary& dictionary, const UserWords& user, PredictionLanguage language,
                                 std::u32string_view typed, std::u32string_view previous, std::size_t limit);
 
+// Kana written in one composition, split into the dictionary's readings:
+// the fewest pieces (a kana no reading covers is a piece of its own), of
+// those the heaviest. Readings longer than kLongestSplitReading are not tried.
+constexpr std::size_t kLongestSplitReading = 24;
+std::vector<std::u32string> SplitIntoReadings(const Dictionary& dictionary, std::u32string_view kana);
+
+// Learns what was written: a word, after `previous`; or the kana of a
+// composition, as the words of SplitIntoReadings, each after the one before.
+// Returns whether anything was learned.
+bool LearnWritten(UserWords& user, const Dictionary* kanaDictionary, std::u32string_view written,
+                  std::u32string_view previous, bool kana);
+
 }  // namespace scankeys

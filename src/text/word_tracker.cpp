@@ -13,14 +13,20 @@ bool IsKana(char32_t c) { return (c >= U'\u3041' && c <= U'\u3096') || c == U'ãƒ
 }  // namespace
 
 void WordTracker::End(bool keepPrevious) {
-    if (!word_.empty()) finished_.push_back({word_, previous_});
+    if (!composed_.empty()) {
+        finished_.push_back({composed_, {}, true});
+    } else if (!word_.empty()) {
+        finished_.push_back({word_, previous_});
+    }
     previous_ = keepPrevious ? word_ : std::u32string();
     word_.clear();
+    composed_.clear();
 }
 
 void WordTracker::Add(char32_t c, bool ime) {
     if (ime ? IsKana(c) : IsLetter(c) || (c == U'\'' && !word_.empty())) {
         word_ += c;
+        if (ime) composed_ += c;
         return;
     }
     End(c == U' ' || c == U'\u3000');
@@ -29,6 +35,7 @@ void WordTracker::Add(char32_t c, bool ime) {
 void WordTracker::Key(std::uint8_t virtualKey, bool shift) {
     if (virtualKey == kVkBack) {
         if (ime_.TakeBackLetter()) return;
+        if (!composed_.empty()) composed_.pop_back();
         if (!word_.empty()) {
             word_.pop_back();
         } else {
@@ -72,7 +79,15 @@ void WordTracker::Break() {
     End(false);
 }
 
-void WordTracker::EndWithPrediction() { End(true); }
+void WordTracker::EndWithPrediction() {
+    if (composed_.empty()) {
+        End(true);
+        return;
+    }
+    // The composition goes on.
+    previous_ = word_;
+    word_.clear();
+}
 
 std::vector<WordTracker::Finished> WordTracker::TakeFinished() {
     std::vector<Finished> out;

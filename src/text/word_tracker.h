@@ -5,8 +5,11 @@
 // takes one back. A space, Enter, Tab, punctuation, a key that moves or
 // edits, or anything that is no writing (Break: a mouse action, a command,
 // another window or page) ends the word, and it is handed out as finished.
-// With the IME on the word is the kana since the last such end, so several
-// words may go into one composition; Space (変換) and Enter (確定) end it.
+// With the IME on the word is the kana since the last such end or
+// prediction, so several words may go into one composition; Space (変換) and
+// Enter (確定) end it. What is handed out as finished there is the whole
+// composition (a prediction inside it ends no composition): what was written
+// does not hang on where predictions were taken.
 
 #include <cstdint>
 #include <string>
@@ -22,7 +25,8 @@ class WordTracker {
 public:
     struct Finished {
         std::u32string word;
-        std::u32string previous;  // the word before it, when only a space (or 変換, 確定) came between
+        std::u32string previous;  // the word before it, when only a space came between
+        bool kana = false;        // the kana of a composition, one word or several; no previous
     };
 
     // A key going down, with Shift held or not.
@@ -40,6 +44,8 @@ public:
     const std::u32string& Word() const { return word_; }
     // The last word finished, when it may come before the next one.
     const std::u32string& Previous() const { return previous_; }
+    // Whether a word or a composition is being written.
+    bool Writing() const { return !word_.empty() || !composed_.empty(); }
     // Letters typed into the IME that are no kana yet.
     bool RomajiPending() const { return !ime_.Pending().empty(); }
     bool ImeOn() const { return ime_.IsOn(); }
@@ -53,6 +59,7 @@ public:
     static void KeyFields(Self& tracker, Io& io) {
         TextFields(tracker.word_, io);
         TextFields(tracker.previous_, io);
+        TextFields(tracker.composed_, io);
         ImeComposition::KeyFields(tracker.ime_, io);
     }
 
@@ -70,6 +77,7 @@ private:
 
     std::u32string word_;
     std::u32string previous_;
+    std::u32string composed_;  // with the IME on: the kana since the last end that is no prediction
     ImeComposition ime_;
     std::vector<Finished> finished_;
 };

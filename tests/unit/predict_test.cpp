@@ -125,6 +125,47 @@ TEST(PredictTest, TellsHowMuchOfTheWordIsTyped) {
     EXPECT_EQ(found[0].Rest(), U"ょ");
 }
 
+std::string Joined(const std::vector<std::u32string>& pieces) {
+    std::string out;
+    for (const std::u32string& p : pieces) out += (out.empty() ? "" : "|") + ToUtf8(p);
+    return out;
+}
+
+TEST(SplitIntoReadingsTest, FewestPiecesThenHeaviest) {
+    const Dictionary ja = Dictionary::Parse(
+        "わたし\t50\nがっこう\t30\nはが\t2\nにい\t1\nいく\t40\nこう\t9\nかん\t5\nかんじ\t20\nじしょ\t30\nしょ\t1\n");
+    const struct {
+        std::u32string kana;
+        std::string pieces;
+    } cases[] = {
+        {U"", ""},
+        {U"わたし", "わたし"},
+        // は|がっこう beats はが|っ|こう: fewer pieces.
+        {U"わたしはがっこうにいく", "わたし|は|がっこう|に|いく"},
+        {U"かんじしょ", "かん|じしょ"},  // of two ways with as many pieces the heavier, not the longest first
+        {U"ぬぬ", "ぬ|ぬ"},  // no reading: a kana each
+    };
+    for (const auto& c : cases) EXPECT_EQ(Joined(SplitIntoReadings(ja, c.kana)), c.pieces) << ToUtf8(c.kana);
+}
+
+TEST(LearnWrittenTest, LearnsACompositionAsItsWords) {
+    const Dictionary ja = Dictionary::Parse("わたし\t50\nがっこう\t30\nいく\t40\n");
+    UserWords user;
+    EXPECT_TRUE(LearnWritten(user, &ja, U"わたしはがっこうにいく", U"", true));
+    EXPECT_EQ(user.Complete(ToUtf8(U"が"), 3), std::vector<std::string>{ToUtf8(U"がっこう")});
+    EXPECT_EQ(user.Complete(ToUtf8(U"わたしは"), 3), std::vector<std::string>{});  // no phrase
+    // Each word after the one before it, one kana (a particle) too.
+    EXPECT_EQ(user.Next(ToUtf8(U"は"), 3), std::vector<std::string>{ToUtf8(U"がっこう")});
+    EXPECT_EQ(user.Next(ToUtf8(U"わたし"), 3), std::vector<std::string>{});  // は is no word worth learning
+    EXPECT_FALSE(LearnWritten(user, &ja, U"は", U"", true));
+    // Without a dictionary the composition is one word; a Latin word as it is.
+    UserWords plain;
+    EXPECT_TRUE(LearnWritten(plain, nullptr, U"ぬぬぬ", U"", true));
+    EXPECT_TRUE(LearnWritten(plain, nullptr, U"good", U"very", false));
+    EXPECT_EQ(plain.Complete(ToUtf8(U"ぬ"), 3), std::vector<std::string>{ToUtf8(U"ぬぬぬ")});
+    EXPECT_EQ(plain.Next("very", 3), std::vector<std::string>{"good"});
+}
+
 TEST(UserWordsTest, ForgetsTheOldestRarestBeyondTheLimit) {
     UserWords user;
     for (int i = 0; i < 5; ++i) user.Learn("often", "");

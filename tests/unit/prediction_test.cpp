@@ -122,6 +122,8 @@ TEST_F(PredictionTest, KanaGoIntoTheImeAsRomajiWithoutASpace) {
     FireGroup(4);
     // ん as nn, じ as zi: the shortest spellings.
     EXPECT_EQ(Typed(), "keydown 0x4E;keyup 0x4E;keydown 0x4E;keyup 0x4E;keydown 0x5A;keyup 0x5A;keydown 0x49;keyup 0x49;");
+    // The composition is learned when it ends, here with 半/全.
+    FireGroup(1);
     form->Close();
     EXPECT_NE(dir.Read("user-words.txt").find("\tかんじ\n"), std::string::npos);
 }

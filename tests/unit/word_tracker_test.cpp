@@ -10,10 +10,13 @@ namespace {
 constexpr std::uint8_t kBack = 0x08, kTab = 0x09, kEnter = 0x0D, kSpace = 0x20, kKanji = 0x19, kLeft = 0x25,
                        kComma = 0xBC, kShift = 0xFF;  // kShift: Shift lock on or off for the keys after it
 constexpr std::uint8_t kBreak = 0xFE;                 // a mouse action, a command, another window or page
+constexpr std::uint8_t kPredicted = 0xFD;             // a prediction typed the rest of the word
 
 std::string Finished(const std::vector<WordTracker::Finished>& finished) {
     std::string out;
-    for (const auto& f : finished) out += "[" + EncodeUtf8(f.previous) + ">" + EncodeUtf8(f.word) + "]";
+    // [previous>word], or {kana} for a composition.
+    for (const auto& f : finished)
+        out += f.kana ? "{" + EncodeUtf8(f.word) + "}" : "[" + EncodeUtf8(f.previous) + ">" + EncodeUtf8(f.word) + "]";
     return out;
 }
 
@@ -21,7 +24,7 @@ TEST(WordTrackerTest, FollowsKeySequences) {
     const struct {
         const char* what;
         std::vector<std::uint8_t> keys;
-        std::string word, previous, finished;  // finished: [previous>word]...
+        std::string word, previous, finished;
     } cases[] = {
         {"letters", {'T', 'H', 'E'}, "the", "", ""},
         {"Shift lock's case", {kShift, 'T', kShift, 'H', 'E'}, "The", "", ""},
@@ -40,11 +43,16 @@ TEST(WordTrackerTest, FollowsKeySequences) {
         {"romaji pending is not yet the word", {kKanji, 'K', 'A', 'K'}, "か", "", ""},
         {"BS takes a pending letter first", {kKanji, 'K', 'A', 'K', kBack, kBack}, "", "", ""},
         {"several words in one composition", {kKanji, 'W', 'A', 'T', 'A', 'S', 'I', 'H', 'A'}, "わたしは", "", ""},
-        {"変換 ends it", {kKanji, 'K', 'A', kSpace, 'I'}, "い", "か", "[>か]"},
-        {"確定 ends it", {kKanji, 'K', 'A', kEnter, 'I'}, "い", "か", "[>か]"},
-        {"a kana punctuation mark ends it", {kKanji, 'K', 'A', kComma, 'I'}, "い", "", "[>か]"},
-        {"半/全 ends it", {kKanji, 'K', 'A', kKanji, 'A'}, "a", "", "[>か]"},
-        {"an arrow ends the composition", {kKanji, 'K', 'A', 'K', kLeft, 'A'}, "あ", "", "[>か]"},
+        {"変換 ends it", {kKanji, 'K', 'A', kSpace, 'I'}, "い", "か", "{か}"},
+        {"確定 ends it", {kKanji, 'K', 'A', kEnter, 'I'}, "い", "か", "{か}"},
+        {"a kana punctuation mark ends it", {kKanji, 'K', 'A', kComma, 'I'}, "い", "", "{か}"},
+        {"半/全 ends it", {kKanji, 'K', 'A', kKanji, 'A'}, "a", "", "{か}"},
+        {"a prediction ends the word, not the composition", {kKanji, 'K', 'A', kPredicted, 'N', 'I'}, "に", "か", ""},
+        {"the composition is handed out whole", {kKanji, 'K', 'A', kPredicted, 'N', 'I', kComma}, "", "", "{かに}"},
+        {"BS after a prediction takes back from the composition", {kKanji, 'K', 'A', 'K', 'I', kPredicted, kBack, kComma},
+         "", "", "{か}"},
+        {"a prediction of letters ends the word", {'T', 'H', kPredicted, 'A'}, "a", "th", "[>th]"},
+        {"an arrow ends the composition", {kKanji, 'K', 'A', 'K', kLeft, 'A'}, "あ", "", "{か}"},
     };
     for (const auto& c : cases) {
         WordTracker tracker;
@@ -54,6 +62,8 @@ TEST(WordTrackerTest, FollowsKeySequences) {
                 shift = !shift;
             } else if (key == kBreak) {
                 tracker.Break();
+            } else if (key == kPredicted) {
+                tracker.EndWithPrediction();
             } else {
                 tracker.Key(key, shift);
             }

@@ -64,6 +64,7 @@ private:
         switch (action.kind) {
             case LabelAction::kType: {
                 const bool shift = action.shiftHeld || (state_.locks & 1);
+                const bool wasWriting = state_.words.Writing();
                 for (std::uint8_t key : action.keys) state_.words.Key(key, shift);
                 if (state_.cutWord) {
                     // What would have gone on with the word in the text (an
@@ -71,15 +72,19 @@ private:
                     const char32_t c = typed.empty() ? U'\0' : typed.front();
                     const bool wordGoesOn = (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || c == U'\'' ||
                                             (c >= U'\u3041' && c <= U'\u3096') || c == U'ー';
-                    if (wordGoesOn || !state_.words.Word().empty()) return false;
+                    if (wordGoesOn || state_.words.Writing()) return false;
                     if (!typed.empty()) state_.cutWord = false;
+                } else if (model_.learns && wasWriting && !state_.words.Writing() && typed.empty()) {
+                    // A key that ends the word and types nothing (確定, an
+                    // arrow) cuts it where the text does not.
+                    state_.cutWord = true;
                 }
                 return true;
             }
             case LabelAction::kLock: return true;
             case LabelAction::kPredict: return !state_.cutWord;
             default:
-                if (model_.learns && !state_.words.Word().empty()) state_.cutWord = true;
+                if (model_.learns && state_.words.Writing()) state_.cutWord = true;
                 state_.words.Break();
                 return true;
         }

@@ -582,11 +582,8 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
         if (model.learns && position > 0) {
             learning.Text(text.substr(position - 1, 1));
             bool learned = false;
-            for (const WordTracker::Finished& word : learning.TakeFinished()) {
-                if (!UserWords::WorthLearning(word.word)) continue;
-                model.userWords->Learn(ToUtf8(word.word), ToUtf8(word.previous));
-                learned = true;
-            }
+            for (const WordTracker::Finished& word : learning.TakeFinished())
+                learned |= LearnWritten(*model.userWords, model.dictionaries[1].get(), word.word, word.previous, word.kana);
             // What the steps and searches found rested on the words before.
             if (learned) {
                 memory.clear();
