@@ -30,19 +30,22 @@ std::vector<Prediction> Predict(const Dictionary& dictionary, const UserWords& u
                                 std::u32string_view typed, std::u32string_view previous, std::size_t limit) {
     std::vector<Prediction> out;
     if (limit == 0) return out;
-    std::u32string_view prefix = typed;
+    // The prefixes to complete, the longest first: the word typed; in
+    // Japanese each tail of it that begins some reading (none is longer
+    // than a word may be).
+    std::vector<std::u32string_view> prefixes;
     if (language == PredictionLanguage::kJapanese && !typed.empty()) {
-        std::size_t start = 0;
-        for (; start < typed.size(); ++start) {
+        const std::size_t longest = UserWords::kMaxWordBytes / 3;  // kana are 3 bytes in UTF-8
+        for (std::size_t start = typed.size() > longest ? typed.size() - longest : 0; start < typed.size(); ++start) {
             const std::string tail = ToUtf8(typed.substr(start));
-            if (user.Continues(tail) || dictionary.Continues(tail)) break;
+            if (user.Continues(tail) || dictionary.Continues(tail)) prefixes.push_back(typed.substr(start));
         }
-        if (start == typed.size()) return out;
-        prefix = typed.substr(start);
+        if (prefixes.empty()) return out;
+    } else {
+        prefixes.push_back(typed);
     }
-    const std::string folded = FoldCase(ToUtf8(prefix));
     std::vector<std::string> taken;  // folded, so that none comes twice
-    const auto add = [&](std::string_view spelling) {
+    const auto add = [&](std::u32string_view prefix, std::string_view folded, std::string_view spelling) {
         std::string key = FoldCase(spelling);
         if (key.size() <= folded.size() || std::find(taken.begin(), taken.end(), key) != taken.end()) return;
         taken.push_back(std::move(key));
@@ -53,14 +56,20 @@ std::vector<Prediction> Predict(const Dictionary& dictionary, const UserWords& u
     };
     // With nothing typed, the user's own words are those that followed the
     // previous one; the dictionary's heaviest come after them.
-    for (const std::string& w : typed.empty() ? user.Next(ToUtf8(previous), limit) : user.Complete(folded, limit))
-        add(w);
-    if (out.size() < limit) {
-        std::vector<WeightedWord> words;
+    for (const std::u32string_view prefix : prefixes) {
+        const std::string folded = FoldCase(ToUtf8(prefix));
+        for (const std::string& w : typed.empty() ? user.Next(ToUtf8(previous), limit) : user.Complete(folded, limit)) {
+            if (out.size() == limit) return out;
+            add(prefix, folded, w);
+        }
+    }
+    std::vector<WeightedWord> words;
+    for (const std::u32string_view prefix : prefixes) {
+        const std::string folded = FoldCase(ToUtf8(prefix));
         dictionary.Complete(folded, limit + out.size(), words);
         for (const WeightedWord& w : words) {
-            if (out.size() == limit) break;
-            add(w.word);
+            if (out.size() == limit) return out;
+            add(prefix, folded, w.word);
         }
     }
     return out;

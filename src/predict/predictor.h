@@ -4,8 +4,9 @@
 // twice and none already typed in full. With nothing typed, the words the
 // user has written after the previous word, then the dictionary's heaviest
 // (the words most often written begin most words). In Japanese, which has no
-// spaces, the prefix is the longest tail of the kana typed that begins some
-// reading, so that several words may go into one composition.
+// spaces, every tail of the kana typed that begins some reading is a prefix,
+// so that several words may go into one composition: the user's words of all
+// of them come first, the longest tail's first, then the dictionary's so.
 
 #include <cstddef>
 #include <string>

@@ -76,7 +76,7 @@ TEST(DictionaryTest, CompletesByWeightWhateverTheOrderOfTheFile) {
 
 TEST(PredictTest, RanksTheUsersWordsFirstThenTheDictionary) {
     const Dictionary en = Dictionary::Parse(std::string(kDictionary));
-    const Dictionary ja = Dictionary::Parse("かんじ\t10\nかんじょう\t5\nじしょ\t7\nじしょく\t1\n");
+    const Dictionary ja = Dictionary::Parse("かんじ\t10\nかんじょう\t5\nじしょ\t7\nじしょく\t1\nしお\t9\n");
     const struct {
         std::string what;
         PredictionLanguage language;
@@ -101,8 +101,10 @@ TEST(PredictTest, RanksTheUsersWordsFirstThenTheDictionary) {
         {"nothing typed: a word that followed comes once", PredictionLanguage::kEnglish, {"bad", "THE"}, U"", U"bad",
          {"THE", "I", "in"}},
         {"kana", PredictionLanguage::kJapanese, {}, U"かん", U"", {"かんじ", "かんじょう"}},
-        {"the longest tail that begins a reading", PredictionLanguage::kJapanese, {}, U"かんじし", U"",
-         {"じしょ", "じしょく"}},
+        {"the longest tail that begins a reading first, then shorter ones", PredictionLanguage::kJapanese, {},
+         U"かんじし", U"", {"じしょ", "じしょく", "しお"}},
+        {"the user's words of any tail before the dictionary's", PredictionLanguage::kJapanese, {"しょうかい"},
+         U"かんじし", U"", {"しょうかい", "じしょ", "じしょく"}},
         {"no tail begins one", PredictionLanguage::kJapanese, {}, U"ぬぬ", U"", {}},
     };
     for (const auto& c : cases) {
@@ -123,6 +125,13 @@ TEST(PredictTest, TellsHowMuchOfTheWordIsTyped) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].word, U"じしょ");
     EXPECT_EQ(found[0].Rest(), U"ょ");
+    UserWords user;
+    user.Learn(ToUtf8(U"しお"), "");
+    const auto shorter = Predict(ja, user, PredictionLanguage::kJapanese, U"かんじし", U"", 2);
+    ASSERT_EQ(shorter.size(), 2u);
+    EXPECT_EQ(shorter[0].word, U"しお");  // of the tail し
+    EXPECT_EQ(shorter[0].Rest(), U"お");
+    EXPECT_EQ(shorter[1].Rest(), U"ょ");
 }
 
 std::string Joined(const std::vector<std::u32string>& pieces) {
