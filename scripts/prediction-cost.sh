@@ -3,12 +3,19 @@
 # text on the samples with their prediction rows, against the same samples
 # without them, all with FireOnChoose=1, RepeatFire=0 and ResumeAt=1. Each
 # with the dictionary alone and learning as the text goes (cost --learn).
-#   scripts/prediction-cost.sh [CHARACTERS]
+#   scripts/prediction-cost.sh [CHARACTERS [SETTING=VALUE...]]
+# Settings after the count go into [global] too (FirstWait=1, say).
 # The texts are ones the tests do not use: the Mozilla Public License 2.0
 # and the Japanese manual page of intro(1), read as kana by MeCab.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 want=${1:-3000}
+shift $(($# > 0 ? 1 : 0))
+extra=""
+for setting in "$@"; do
+  [[ $setting =~ ^[A-Za-z0-9]+=[^[:space:]]*$ ]] || { echo "prediction-cost: not a setting: $setting" >&2; exit 2; }
+  extra+="\\n$setting\\2"
+done
 scripts/setup.sh
 cmake --preset native >/dev/null
 cmake --build --preset native --target scankeys-sheet dictionaries >/dev/null
@@ -26,7 +33,7 @@ kana=$(scripts/kana-text.sh "$page" "$want" "$work/kana.txt")
 # The samples with the fast settings and the dictionaries beside them, as the
 # release has them; and the same without the prediction labels.
 cp -r samples "$work/with"
-sed -i -E 's/^(Wait=[^\r]*)(\r?)$/\1\2\nFireOnChoose=1\2\nRepeatFire=0\2\nResumeAt=1\2/' "$work/with/scankeys.ini"
+sed -i -E "s/^(Wait=[^\r]*)(\r?)\$/\1\2\nFireOnChoose=1\2\nRepeatFire=0\2\nResumeAt=1\2$extra/" "$work/with/scankeys.ini"
 cp build/native/dictionaries/dictionary-en.txt build/native/dictionaries/dictionary-ja.txt "$work/with/"
 cp -r "$work/with" "$work/without"
 for sheet in "$work"/without/*.ini; do
