@@ -253,6 +253,54 @@ TEST_F(PredictionCost, LearningOffersAWordTheDictionaryLacks) {
     EXPECT_LT(learning->ticks, alone->ticks);
 }
 
+// Kana are learned when the composition ends, split into readings: where a
+// prediction was taken inside it changes nothing, so the model, learning
+// from the text, and the program's replay learn the same.
+TEST(KanaPredictionCost, LearningFollowsCompositionsWherePredictionsWereTaken) {
+    const struct {
+        const char* what;
+        std::string dictionary, text;
+        bool learningPays;
+    } cases[] = {
+        // かんじ comes third for か and かん, out of the two slots: learned, it comes first.
+        {"a word the slots lack", "かんがえ\t900\nかんき\t800\nかんじ\t5\n", "かんじは、かんじは、かんじは、", true},
+        // かんじ from a slot, then を: what is learned is かんじ, not かんじを.
+        {"a prediction inside the composition", "かんじ\t900\nかんき\t800\n", "かんじを、かんじを、かんじを、", false},
+    };
+    for (const auto& c : cases) {
+        AppDir app;
+        app.global = "FireOnChoose=1\r\nRepeatFire=0\r\nResumeAt=1\r\n";
+        app.dir.Write("dictionary-ja.txt", "scankeys-dictionary 1 ja\n" + c.dictionary);
+        app.Sheet("s.ini",
+                  {"p1,0,0,0,9,9,0,2,216,1", "p2,0,0,0,9,9,0,2,216,2", "K,1,0,0,9,9,0,1,0x4B", "A,1,0,0,9,9,0,1,0x41",
+                   "N,1,0,0,9,9,0,1,0x4E", "J,1,0,0,9,9,0,1,0x4A", "I,1,0,0,9,9,0,1,0x49", "H,1,0,0,9,9,0,1,0x48",
+                   "W,1,0,0,9,9,0,1,0x57", "O,1,0,0,9,9,0,1,0x4F", "comma,1,0,0,9,9,0,1,0xBC",
+                   "Enter,1,0,0,9,9,0,1,0x0D"},
+                  "Prediction=ja\r\n");
+        const std::string appDir = app.Path();
+        const auto cost = [&](bool learn) {
+            tool::ScanModel model = tool::BuildScanModel(appDir);
+            std::u32string text = U32(c.text);
+            tool::TypeKanaThroughIme(model, text);
+            model.learns = learn;
+            model.predicts = true;
+            auto found = tool::FindTypingCost(model, text);
+            if (found) {
+                EXPECT_EQ(tool::ReplayTyping(appDir, found->pattern, true, learn), text) << c.what << found->pattern;
+            }
+            return found;
+        };
+        const auto alone = cost(false);
+        const auto learning = cost(true);
+        ASSERT_TRUE(alone && learning) << c.what;
+        EXPECT_GT(learning->predicted, 0u) << c.what;
+        if (c.learningPays) {
+            EXPECT_EQ(alone->predicted, 0u) << c.what;
+            EXPECT_LT(learning->ticks, alone->ticks) << c.what;
+        }
+    }
+}
+
 TEST(TypingCost, ASheetOfItsOwnDoesNotRepeat) {
     // The keyboard sheet sets RepeatFire=0 for itself: as the setting would.
     AppDir app;
