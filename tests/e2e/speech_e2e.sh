@@ -37,6 +37,13 @@ started=$SECONDS
 app_windows=$(winepath -w "$app") || fail "winepath"
 check_out=$(wine "$sheet_tool" check --app-dir "$app_windows" 2>&1)
 check_status=$?
+# Once in a CI run the tool, started by Wine, printed nothing at all (check
+# prints a line for every file it reads): such a start is tried once more.
+if [ -z "$check_out" ]; then
+  echo "$name: check printed nothing (status $check_status); once more" >&2
+  check_out=$(wine "$sheet_tool" check --app-dir "$app_windows" 2>&1)
+  check_status=$?
+fi
 speech_line=$(grep -F 'Speech=1: ' <<<"$check_out")
 [ -n "$speech_line" ] || fail "check said nothing of the voice (status $check_status):"$'\n'"$check_out"
 say "check: ${speech_line#*: }"
