@@ -30,46 +30,50 @@ std::vector<Prediction> Predict(const Dictionary& dictionary, const UserWords& u
                                 std::u32string_view typed, std::u32string_view previous, std::size_t limit) {
     std::vector<Prediction> out;
     if (limit == 0) return out;
-    // The prefixes to complete, the longest first: the word typed; in
-    // Japanese each tail of it that begins some reading (none is longer
-    // than a word may be).
-    std::vector<std::u32string_view> prefixes;
+    // The prefixes to complete, the longest first, with their folded UTF-8:
+    // the word typed; in Japanese each tail of it that begins some reading
+    // (none is longer than a word may be).
+    struct Prefix {
+        std::u32string_view typed;
+        std::string folded;
+    };
+    std::vector<Prefix> prefixes;
     if (language == PredictionLanguage::kJapanese && !typed.empty()) {
         const std::size_t longest = UserWords::kMaxWordBytes / 3;  // kana are 3 bytes in UTF-8
         for (std::size_t start = typed.size() > longest ? typed.size() - longest : 0; start < typed.size(); ++start) {
-            const std::string tail = ToUtf8(typed.substr(start));
-            if (user.Continues(tail) || dictionary.Continues(tail)) prefixes.push_back(typed.substr(start));
+            std::string tail = FoldCase(ToUtf8(typed.substr(start)));
+            if (user.Continues(tail) || dictionary.Continues(tail))
+                prefixes.push_back({typed.substr(start), std::move(tail)});
         }
         if (prefixes.empty()) return out;
     } else {
-        prefixes.push_back(typed);
+        prefixes.push_back({typed, FoldCase(ToUtf8(typed))});
     }
     std::vector<std::string> taken;  // folded, so that none comes twice
-    const auto add = [&](std::u32string_view prefix, std::string_view folded, std::string_view spelling) {
+    const auto add = [&](const Prefix& prefix, std::string_view spelling) {
         std::string key = FoldCase(spelling);
-        if (key.size() <= folded.size() || std::find(taken.begin(), taken.end(), key) != taken.end()) return;
+        if (key.size() <= prefix.folded.size() || std::find(taken.begin(), taken.end(), key) != taken.end()) return;
         taken.push_back(std::move(key));
         // The typed part stays as typed (its case); the rest is the word's.
-        std::u32string word(prefix);
-        word += DecodeUtf8(spelling.substr(folded.size()));
-        out.push_back({std::move(word), prefix.size()});
+        std::u32string word(prefix.typed);
+        word += DecodeUtf8(spelling.substr(prefix.folded.size()));
+        out.push_back({std::move(word), prefix.typed.size()});
     };
     // With nothing typed, the user's own words are those that followed the
     // previous one; the dictionary's heaviest come after them.
-    for (const std::u32string_view prefix : prefixes) {
-        const std::string folded = FoldCase(ToUtf8(prefix));
-        for (const std::string& w : typed.empty() ? user.Next(ToUtf8(previous), limit) : user.Complete(folded, limit)) {
+    for (const Prefix& prefix : prefixes) {
+        const auto users = typed.empty() ? user.Next(ToUtf8(previous), limit) : user.Complete(prefix.folded, limit);
+        for (const std::string& w : users) {
             if (out.size() == limit) return out;
-            add(prefix, folded, w);
+            add(prefix, w);
         }
     }
     std::vector<WeightedWord> words;
-    for (const std::u32string_view prefix : prefixes) {
-        const std::string folded = FoldCase(ToUtf8(prefix));
-        dictionary.Complete(folded, limit + out.size(), words);
+    for (const Prefix& prefix : prefixes) {
+        dictionary.Complete(prefix.folded, limit + out.size(), words);
         for (const WeightedWord& w : words) {
             if (out.size() == limit) return out;
-            add(prefix, folded, w.word);
+            add(prefix, w.word);
         }
     }
     return out;

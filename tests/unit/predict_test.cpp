@@ -106,6 +106,8 @@ TEST(PredictTest, RanksTheUsersWordsFirstThenTheDictionary) {
         {"the user's words of any tail before the dictionary's", PredictionLanguage::kJapanese, {"しょうかい"},
          U"かんじし", U"", {"しょうかい", "じしょ", "じしょく"}},
         {"no tail begins one", PredictionLanguage::kJapanese, {}, U"ぬぬ", U"", {}},
+        {"a long composition: its last kana still count", PredictionLanguage::kJapanese, {},
+         std::u32string(40, U'ぬ') + U"かんじし", U"", {"じしょ", "じしょく", "しお"}},
     };
     for (const auto& c : cases) {
         UserWords user;
