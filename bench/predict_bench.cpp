@@ -36,8 +36,8 @@ void LoadDictionary(benchmark::State& state, const char* language) {
 BENCHMARK_CAPTURE(LoadDictionary, en, "en")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadDictionary, ja, "ja")->Unit(benchmark::kMillisecond);
 
-// A user of many words, on the larger dictionary, typing one-letter
-// prefixes: the widest ranges a keystroke walks.
+// A user of many words (each beginning like a prefix), on the larger
+// dictionary, typing one-letter prefixes: the widest ranges a keystroke walks.
 void Candidates(benchmark::State& state, const char* language, PredictionLanguage kind,
                 std::vector<std::u32string> prefixes) {
     auto bytes = ReadFileBytes(DictionaryPath(language));
@@ -48,7 +48,7 @@ void Candidates(benchmark::State& state, const char* language, PredictionLanguag
     const Dictionary d = Dictionary::Parse(std::move(*bytes));
     UserWords user;
     for (std::size_t i = 0; user.Entries() < UserWords::kMaxEntries; ++i)
-        user.Learn(ToUtf8(prefixes[i % prefixes.size()]) + std::to_string(i), "");
+        user.Learn(ToUtf8(prefixes[i % prefixes.size()].substr(0, 4)) + std::to_string(i), "");
     std::size_t i = 0;
     for (auto _ : state) {
         auto found = Predict(d, user, kind, prefixes[i++ % prefixes.size()], U"", 6);
@@ -59,6 +59,11 @@ void Candidates(benchmark::State& state, const char* language, PredictionLanguag
 BENCHMARK_CAPTURE(Candidates, en, "en", PredictionLanguage::kEnglish, {U"s", U"c", U"t", U"re", U"pro"})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Candidates, ja, "ja", PredictionLanguage::kJapanese, {U"か", U"し", U"こう", U"きょうか"})
+    ->Unit(benchmark::kMicrosecond);
+// Compositions longer than the 32 kana whose tails are tried and split.
+BENCHMARK_CAPTURE(Candidates, ja_long_composition, "ja", PredictionLanguage::kJapanese,
+                  {U"きのうはともだちといっしょにとしょかんへいってほんをさんさつかりました",
+                   U"あしたのかいぎではあたらしいけいかくについてせつめいしてもらうよていです"})
     ->Unit(benchmark::kMicrosecond);
 
 void MemoryOfBoth(benchmark::State& state) {

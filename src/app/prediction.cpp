@@ -106,7 +106,7 @@ void TForm1::FirePrediction(const ULabel& label) {
             words_.Key(key, false);
             if (messageInUse_) message_.Key(key, false);
         }
-        words_.EndWithPrediction();
+        words_.EndWithPrediction(found[slot - 1].word);
     } else {
         const std::u32string typed = rest + U" ";
         services.TypeText(Utf8ToCp932(EncodeUtf8(typed)));

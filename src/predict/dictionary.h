@@ -33,6 +33,8 @@ public:
     std::string_view Language() const { return language_; }
     // The weight of a word, by its folded form; 0 when it is not listed.
     std::uint32_t WeightOf(std::string_view folded) const;
+    // The weight of the heaviest word; 0 when the list is empty.
+    std::uint32_t HeaviestWeight() const { return heaviest_.empty() ? 0 : heaviest_.front().weight; }
     // Whether some word longer than `folded` begins with it.
     bool Continues(std::string_view folded) const;
     // Up to `limit` words that begin with `folded` and are longer, heaviest

@@ -1,6 +1,7 @@
 #include "predict/predictor.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/text_encoding.h"
 
@@ -38,14 +39,15 @@ std::vector<Prediction> Predict(const Dictionary& dictionary, const UserWords& u
         std::string folded;
     };
     std::vector<Prefix> prefixes;
-    if (language == PredictionLanguage::kJapanese && !typed.empty()) {
-        const std::size_t longest = UserWords::kMaxWordBytes / 3;  // kana are 3 bytes in UTF-8
-        for (std::size_t start = typed.size() > longest ? typed.size() - longest : 0; start < typed.size(); ++start) {
-            std::string tail = FoldCase(ToUtf8(typed.substr(start)));
+    const bool kana = language == PredictionLanguage::kJapanese && !typed.empty();
+    const std::size_t longest = UserWords::kMaxWordBytes / 3;  // kana are 3 bytes in UTF-8
+    const std::u32string_view window = typed.substr(typed.size() > longest ? typed.size() - longest : 0);
+    if (kana) {
+        for (std::size_t start = 0; start < window.size(); ++start) {
+            std::string tail = FoldCase(ToUtf8(window.substr(start)));
             if (user.Continues(tail) || dictionary.Continues(tail))
-                prefixes.push_back({typed.substr(start), std::move(tail)});
+                prefixes.push_back({window.substr(start), std::move(tail)});
         }
-        if (prefixes.empty()) return out;
     } else {
         prefixes.push_back({typed, FoldCase(ToUtf8(typed))});
     }
@@ -68,6 +70,16 @@ std::vector<Prediction> Predict(const Dictionary& dictionary, const UserWords& u
             add(prefix, w);
         }
     }
+    // Kana typed may end a word: then the user's words that followed its last
+    // word (as learning splits them) may come next in the composition.
+    if (kana) {
+        const std::vector<std::u32string> pieces = SplitIntoReadings(dictionary, window);
+        const Prefix none{typed.substr(typed.size()), {}};
+        for (const std::string& w : user.Next(ToUtf8(pieces.back()), limit)) {
+            if (out.size() == limit) return out;
+            add(none, w);
+        }
+    }
     std::vector<WeightedWord> words;
     for (const Prefix& prefix : prefixes) {
         dictionary.Complete(prefix.folded, limit + out.size(), words);
@@ -80,23 +92,34 @@ std::vector<Prediction> Predict(const Dictionary& dictionary, const UserWords& u
 }
 
 std::vector<std::u32string> SplitIntoReadings(const Dictionary& dictionary, std::u32string_view kana) {
-    // best[i]: the way to split the first i kana; pieces fewest, then weight most.
+    // best[i]: the way to split the first i kana; pieces fewest, then the
+    // sum of the pieces' log weights most.
     struct Way {
         std::size_t pieces = 0;
-        std::uint64_t weight = 0;
+        double logWeight = 0;
         std::size_t from = 0;
     };
+    // One kana is mostly a particle or an ending: not listed (there is
+    // nothing to predict) but among the commonest words. Weighed as nothing,
+    // it would let a split that glues it to the next word win (こまん|どの
+    // over こまんど|の).
+    const double oneKana = std::log(static_cast<double>(std::max<std::uint32_t>(dictionary.HeaviestWeight(), 1)));
     std::vector<Way> best(kana.size() + 1);
     for (std::size_t end = 1; end <= kana.size(); ++end) {
         Way& way = best[end];
         way.pieces = static_cast<std::size_t>(-1);
         for (std::size_t length = 1; length <= std::min(end, kLongestSplitReading); ++length) {
             const std::size_t from = end - length;
-            const std::uint32_t weight = dictionary.WeightOf(ToUtf8(kana.substr(from, length)));
-            if (weight == 0 && length > 1) continue;  // not listed
+            double logWeight = oneKana;
+            if (length > 1) {
+                const std::uint32_t weight = dictionary.WeightOf(ToUtf8(kana.substr(from, length)));
+                if (weight == 0) continue;  // not listed
+                logWeight = std::log(static_cast<double>(weight));
+            }
             const Way& before = best[from];
-            const Way candidate{before.pieces + 1, before.weight + weight, from};
-            if (candidate.pieces < way.pieces || (candidate.pieces == way.pieces && candidate.weight > way.weight))
+            const Way candidate{before.pieces + 1, before.logWeight + logWeight, from};
+            if (candidate.pieces < way.pieces ||
+                (candidate.pieces == way.pieces && candidate.logWeight > way.logWeight))
                 way = candidate;
         }
     }

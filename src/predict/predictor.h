@@ -6,7 +6,9 @@
 // (the words most often written begin most words). In Japanese, which has no
 // spaces, every tail of the kana typed that begins some reading is a prefix,
 // so that several words may go into one composition: the user's words of all
-// of them come first, the longest tail's first, then the dictionary's so.
+// of them come first, the longest tail's first, then the words the user has
+// written after the last word of the kana (as learning splits them), then
+// the dictionary's by tail.
 
 #include <cstddef>
 #include <string>
@@ -34,7 +36,9 @@ std::vector<Prediction> Predict(const Dictionary& dictionary, const UserWords& u
 
 // Kana written in one composition, split into the dictionary's readings:
 // the fewest pieces (a kana no reading covers is a piece of its own), of
-// those the heaviest. Readings longer than kLongestSplitReading are not tried.
+// those the likeliest (the product of the pieces' weights, a piece of one
+// kana weighing as much as the heaviest reading). Readings longer than
+// kLongestSplitReading are not tried.
 constexpr std::size_t kLongestSplitReading = 24;
 std::vector<std::u32string> SplitIntoReadings(const Dictionary& dictionary, std::u32string_view kana);
 

@@ -79,13 +79,13 @@ void WordTracker::Break() {
     End(false);
 }
 
-void WordTracker::EndWithPrediction() {
+void WordTracker::EndWithPrediction(std::u32string_view predicted) {
     if (composed_.empty()) {
         End(true);
         return;
     }
     // The composition goes on.
-    previous_ = word_;
+    previous_ = predicted;
     word_.clear();
 }
 

@@ -37,8 +37,9 @@ public:
     void Break();
     // For a writer whose IME is on already.
     void StartWithImeOn() { ime_ = ImeComposition::On(); }
-    // A prediction finished the word: it ends, and comes before the next.
-    void EndWithPrediction();
+    // A prediction finished the word: it ends, and the predicted word (not
+    // the kana typed before it in the same composition) comes before the next.
+    void EndWithPrediction(std::u32string_view predicted);
 
     // The word so far; romaji not yet made into kana is not part of it.
     const std::u32string& Word() const { return word_; }

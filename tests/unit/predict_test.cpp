@@ -106,6 +106,8 @@ TEST(PredictTest, RanksTheUsersWordsFirstThenTheDictionary) {
         {"the user's words of any tail before the dictionary's", PredictionLanguage::kJapanese, {"しょうかい"},
          U"かんじし", U"", {"しょうかい", "じしょ", "じしょく"}},
         {"no tail begins one", PredictionLanguage::kJapanese, {}, U"ぬぬ", U"", {}},
+        {"after the tails' words, what the user wrote after the composition's last word",
+         PredictionLanguage::kJapanese, {"かんじ", "しお", "じしょく"}, U"ぬかんじ", U"", {"じしょく", "しお", "かんじょう"}},
         {"a long composition: its last kana still count", PredictionLanguage::kJapanese, {},
          std::u32string(40, U'ぬ') + U"かんじし", U"", {"じしょ", "じしょく", "しお"}},
     };
@@ -134,6 +136,14 @@ TEST(PredictTest, TellsHowMuchOfTheWordIsTyped) {
     EXPECT_EQ(shorter[0].word, U"しお");  // of the tail し
     EXPECT_EQ(shorter[0].Rest(), U"お");
     EXPECT_EQ(shorter[1].Rest(), U"ょ");
+    // A word after the last one in the composition: typed in full.
+    UserWords pairs;
+    pairs.Learn(ToUtf8(U"じしょ"), "");
+    pairs.Learn(ToUtf8(U"しお"), ToUtf8(U"じしょ"));
+    const auto next = Predict(ja, pairs, PredictionLanguage::kJapanese, U"かんじしょ", U"", 1);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].word, U"しお");
+    EXPECT_EQ(next[0].Rest(), U"しお");
 }
 
 std::string Joined(const std::vector<std::u32string>& pieces) {
@@ -142,9 +152,10 @@ std::string Joined(const std::vector<std::u32string>& pieces) {
     return out;
 }
 
-TEST(SplitIntoReadingsTest, FewestPiecesThenHeaviest) {
+TEST(SplitIntoReadingsTest, FewestPiecesThenLikeliest) {
     const Dictionary ja = Dictionary::Parse(
-        "わたし\t50\nがっこう\t30\nはが\t2\nにい\t1\nいく\t40\nこう\t9\nかん\t5\nかんじ\t20\nじしょ\t30\nしょ\t1\n");
+        "わたし\t50\nがっこう\t30\nはが\t2\nにい\t1\nいく\t40\nこう\t9\nかん\t5\nかんじ\t20\nじしょ\t30\nしょ\t1\n"
+        "こまん\t3\nこまんど\t5\nどの\t20\n");
     const struct {
         std::u32string kana;
         std::string pieces;
@@ -153,7 +164,9 @@ TEST(SplitIntoReadingsTest, FewestPiecesThenHeaviest) {
         {U"わたし", "わたし"},
         // は|がっこう beats はが|っ|こう: fewer pieces.
         {U"わたしはがっこうにいく", "わたし|は|がっこう|に|いく"},
-        {U"かんじしょ", "かん|じしょ"},  // of two ways with as many pieces the heavier, not the longest first
+        {U"かんじしょ", "かん|じしょ"},  // of two ways with as many pieces the likelier, not the longest first
+        // A particle counts as a common word: not こまん|どの, though 3 + 20 outweighs 5.
+        {U"こまんどの", "こまんど|の"},
         {U"ぬぬ", "ぬ|ぬ"},  // no reading: a kana each
     };
     for (const auto& c : cases) EXPECT_EQ(Joined(SplitIntoReadings(ja, c.kana)), c.pieces) << ToUtf8(c.kana);

@@ -63,7 +63,7 @@ TEST(WordTrackerTest, FollowsKeySequences) {
             } else if (key == kBreak) {
                 tracker.Break();
             } else if (key == kPredicted) {
-                tracker.EndWithPrediction();
+                tracker.EndWithPrediction(tracker.Word());
             } else {
                 tracker.Key(key, shift);
             }
@@ -73,6 +73,19 @@ TEST(WordTrackerTest, FollowsKeySequences) {
         EXPECT_EQ(Finished(tracker.TakeFinished()), c.finished) << c.what;
         EXPECT_EQ(Finished(tracker.TakeFinished()), "") << c.what;
     }
+}
+
+// A prediction from the end of a composition (no tail: a word after the
+// last) comes before the next word, not with the kana typed before it.
+TEST(WordTrackerTest, ThePredictedWordComesBeforeTheNext) {
+    WordTracker tracker;
+    tracker.StartWithImeOn();
+    for (const char key : std::string("NOKOMANNDO")) tracker.Key(static_cast<std::uint8_t>(key), false);
+    tracker.EndWithPrediction(U"こまんど");
+    EXPECT_EQ(tracker.Word(), U"");
+    EXPECT_EQ(tracker.Previous(), U"こまんど");
+    tracker.Key(kComma, false);
+    EXPECT_EQ(Finished(tracker.TakeFinished()), "{のこまんど}");
 }
 
 TEST(WordTrackerTest, FollowsTextsTypedAsCharacters) {

@@ -105,11 +105,12 @@ private:
             for (const Prediction& p : Predict(*dictionary, model_.userWords ? *model_.userWords : kNoWords,
                                                action.kana ? PredictionLanguage::kJapanese : PredictionLanguage::kEnglish,
                                                state_.words.Word(), state_.words.Previous(), model_.predictionSlots))
-                known->second.push_back(p.Rest());
+                known->second.push_back(p);
         }
-        const std::vector<std::u32string>& rests = known->second;
-        if (static_cast<std::size_t>(slot) > rests.size()) return true;  // a blank slot fires nothing
-        const std::u32string& rest = rests[static_cast<std::size_t>(slot - 1)];
+        const std::vector<Prediction>& offered = known->second;
+        if (static_cast<std::size_t>(slot) > offered.size()) return true;  // a blank slot fires nothing
+        const Prediction& prediction = offered[static_cast<std::size_t>(slot - 1)];
+        const std::u32string rest = prediction.Rest();
         if (!model_.ime) {
             typed_ += rest;
             typed_ += U' ';
@@ -122,7 +123,7 @@ private:
         romaji.keys = std::move(*keys);
         if (!TypeThroughIme(romaji, 0, state_.ime, typed_)) return false;
         for (std::uint8_t key : romaji.keys) state_.words.Key(key, false);
-        state_.words.EndWithPrediction();
+        state_.words.EndWithPrediction(prediction.word);
         return true;
     }
 
