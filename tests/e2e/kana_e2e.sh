@@ -4,7 +4,8 @@
 # scanning with two key switches acted on at once (Space steps, Return
 # enters, chooses and fires), so no tick comes between the presses; the
 # sheet's RepeatFire=0 puts the highlight on the next row after each kana.
-# あ (the first row's first label) types A; ん, in the わ row, types N N; the
+# Without the prediction row the keys' row comes first, then the kana rows.
+# あ (the あ row's first label) types A; ん, in the わ row, types N N; the
 # small っ, in the same row, types X T U. Wine has no IME: the window sees
 # the keys and their letters, which the IME would make into あんっ.
 #   tests/e2e/kana_e2e.sh SCANKEYS_EXE KEYLOG_EXE SAMPLES_DIR
@@ -44,7 +45,8 @@ fire() {
 
 start_keylog
 start_panel
-fire 0 0x41 1      # あ: the first row, entered on its first label
+press space        # from the keys' row to the あ row
+fire 0 0x41 1      # あ: entered on its first label
 presses space 8    # from the か row to the わ row
 fire 2 0x4E 2      # ん: わ を ん
 presses space 10   # round the eleven rows from the keys' row to the わ row

@@ -59,17 +59,26 @@ tap() {
   xdotool keyup space
 }
 
-# With PressAtOnce: one tap enters the highlighted group, the next chooses
-# its label, which the progress bar shows.
+# Takes the labels whose record matches an extended regular expression out
+# of a copy of a sample sheet; they must be its last records. Bytes, not
+# characters: the sheets are Shift_JIS.
+take_labels_out() {
+  local sheet=$1 record=$2 what=$3 n total
+  n=$(LC_ALL=C grep -Eac "^label[0-9]+=$record" "$sheet")
+  total=$(sed -n 's/^label_num=\([0-9]*\).*/\1/p' "$sheet")
+  LC_ALL=C sed -i -E -e "/^label[0-9]+=$record/d" -e "s/^label_num=[0-9]+/label_num=$((total - n))/" "$sheet" ||
+    fail "cannot take $what out of $sheet"
+  [ "$n" -gt 0 ] || fail "$sheet has no $what"
+}
+
 # A sample sheet without its prediction row (the labels of command 216, the
 # sheet's last records): a test of its other labels counts on where they were.
-without_predictions() {
-  local sheet=$1 n total
-  n=$(grep -ac '^label[0-9]*=.*,2,216,' "$sheet")
-  total=$(sed -n 's/^label_num=\([0-9]*\).*/\1/p' "$sheet")
-  sed -i -E -e '/^label[0-9]+=.*,2,216,/d' -e "s/^label_num=[0-9]+/label_num=$((total - n))/" "$sheet" ||
-    fail "cannot take the prediction row out of $sheet"
-}
+without_predictions() { take_labels_out "$1" '.*,2,216,' "the prediction row"; }
+
+# The kana table without its keys' row (group 0, 変換 to 次のシート, the
+# records before the prediction row): after without_predictions its first
+# group is the あ row.
+without_keys_row() { take_labels_out "$1" '[^,]*,0,' "the keys' row"; }
 
 # With PressAtOnce and FireOnChoose=1: one tap enters the highlighted group,
 # the next fires its label; then time for the panel to act.
@@ -82,6 +91,8 @@ fire_by_two_taps() {
 # The characters keylog received, as UTF-16 codes: "0x0061 0x0062".
 received_codes() { grep -E ' char 0x[0-9A-F]{4}$' "$work/keys.log" | awk '{ print $3 }' | paste -sd ' '; }
 
+# With PressAtOnce: one tap enters the highlighted group, the next chooses
+# its label, which the progress bar shows.
 choose_by_two_taps() {
   tap
   sleep 0.3

@@ -86,8 +86,8 @@ done
 xdotool mouseup 1
 sleep 0.5
 
-# "1": label0, at (2, 40). Selected, then its caption in the property pane.
-read -r x y < <(sheet 19 57)
+# "1": label0, at (2, 4). Selected, then its caption in the property pane.
+read -r x y < <(sheet 19 21)
 click "$x" "$y"
 click 875 52
 xdotool key --clearmodifiers End shift+Home
@@ -203,8 +203,9 @@ read -r w h x y < <(differ "$work/with.png" "$work/without.png")
 read -r w0 h0 x0 y0 < <(differ "$work/without.png" "$work/without0.png")
 say "the new label on screen: ${w}x${h} at ($x, $y); label0 at ($x0, $y0)"
 [ "$w" = 40 ] && [ "$h" = 40 ] || fail "the panel shows the new label ${w}x${h}, not 40x40"
-[ $((x - x0)) = $((new_x - 2)) ] && [ $((y - y0)) = $((new_y - 40)) ] ||
-  fail "the panel shows the new label at ($((x - x0 + 2)), $((y - y0 + 40))), not ($new_x, $new_y)"
+# label0 ("1") is at (2, 4) in the file.
+[ $((x - x0)) = $((new_x - 2)) ] && [ $((y - y0)) = $((new_y - 4)) ] ||
+  fail "the panel shows the new label at ($((x - x0 + 2)), $((y - y0 + 4))), not ($new_x, $new_y)"
 
 say "passed in $((SECONDS - started)) s"
 exit 0

@@ -6,7 +6,8 @@
 # Needs DISPLAY and WINEPREFIX: run it inside scripts/wine-session.sh.
 #
 # Three counted presses fire the first label of the first row of the first
-# sheet, the kana table's あ (key A): enter the group, choose the label, fire
+# sheet, the kana table's あ (key A; the table without its keys' row and
+# prediction row, which come before it): enter the group, choose the label, fire
 # it. Ticks come every
 # $timer_ms; with LatchPress a tap between two ticks counts for the next one,
 # so taps come often until the choice shows (the progress bar goes to 100,
@@ -32,6 +33,7 @@ name=switch_key_e2e
 panel_setup "$scankeys_exe" "$keylog_exe"
 cp "$samples"/*.ini "$app/" || fail "cannot copy the samples"
 without_predictions "$app/kana.ini"
+without_keys_row "$app/kana.ini"
 # The sample settings with Space as the switch, taps kept between ticks and
 # a slow tick; the file's CRLF line ends stay.
 sed -i -E \

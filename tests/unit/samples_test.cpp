@@ -121,8 +121,9 @@ TEST_F(SamplesTest, TypesAKeyClicksAndLocksShift) {
     EXPECT_NE(trace.find("\"locks\":1"), std::string::npos);
 }
 
-// The kana table: its groups are the table's rows as carers know them, and
-// every kana label types keys from which the IME makes exactly its caption.
+// The kana table: after the keys' row and the prediction row (blank
+// captions) its groups are the table's rows as carers know them, and every
+// kana label types keys from which the IME makes exactly its caption.
 TEST_F(SamplesTest, TheKanaTableTypesEachKanaThroughTheIme) {
     const auto reports = tool::CheckSheets({dir.File("kana.ini")}, dir.Path().string() + "/");
     ASSERT_EQ(reports.size(), 1u);
@@ -131,7 +132,7 @@ TEST_F(SamplesTest, TheKanaTableTypesEachKanaThroughTheIme) {
     EXPECT_EQ(kana.repeatFire, std::optional<bool>(false));
     std::string rowHeads;
     for (const auto& [group, labels] : kana.groups) rowHeads += Cp932ToUtf8(kana.labels[static_cast<std::size_t>(labels[0])].caption);
-    EXPECT_EQ(rowHeads.substr(0, rowHeads.find("変換")), "あかさたなはまやらわ");
+    EXPECT_EQ(rowHeads, "変換あかさたなはまやらわ");
 
     std::u32string made;
     for (const tool::LabelReport& label : kana.labels) {
