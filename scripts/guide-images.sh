@@ -92,7 +92,7 @@ LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 scripts/wine-session.sh bash -c '
     cd "$app"
     wine scankeys.exe &
     window=$(timeout 30 xdotool search --sync --limit 1 --name "^scankeys ver")
-    sleep 5  # the first tick: a group is highlighted
+    sleep 14  # the third tick (one every 4 s): the か row is highlighted
     shot "$window" panel
     shot "$window" panel-scan-groups
     press  # into the group: its first label is highlighted
