@@ -71,8 +71,9 @@ std::vector<Prediction> Predict(const Dictionary& dictionary, const UserWords& u
         }
     }
     // Kana typed may end a word: then the user's words that followed its last
-    // word (as learning splits them) may come next in the composition.
-    if (kana) {
+    // word (as learning splits them) may come next in the composition. The
+    // split is made only when a slot is left and there are such words.
+    if (kana && out.size() < limit && user.Entries() > 0) {
         const std::vector<std::u32string> pieces = SplitIntoReadings(dictionary, window);
         const Prefix none{typed.substr(typed.size()), {}};
         for (const std::string& w : user.Next(ToUtf8(pieces.back()), limit)) {
