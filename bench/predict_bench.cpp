@@ -58,6 +58,9 @@ void Candidates(benchmark::State& state, const char* language, PredictionLanguag
 }
 BENCHMARK_CAPTURE(Candidates, en, "en", PredictionLanguage::kEnglish, {U"s", U"c", U"t", U"re", U"pro"})
     ->Unit(benchmark::kMicrosecond);
+// Nothing typed: the user's best words of all are looked for.
+BENCHMARK_CAPTURE(Candidates, en_nothing_typed, "en", PredictionLanguage::kEnglish, {U""})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Candidates, ja, "ja", PredictionLanguage::kJapanese, {U"か", U"し", U"こう", U"きょうか"})
     ->Unit(benchmark::kMicrosecond);
 // Compositions longer than the 32 kana whose tails are tried and split.

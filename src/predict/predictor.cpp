@@ -62,12 +62,19 @@ std::vector<Prediction> Predict(const Dictionary& dictionary, const UserWords& u
         out.push_back({std::move(word), prefix.typed.size()});
     };
     // With nothing typed, the user's own words are those that followed the
-    // previous one; the dictionary's heaviest come after them.
+    // previous one, then the user's best words of all; the dictionary's
+    // heaviest come after them.
     for (const Prefix& prefix : prefixes) {
         const auto users = typed.empty() ? user.Next(ToUtf8(previous), limit) : user.Complete(prefix.folded, limit);
         for (const std::string& w : users) {
             if (out.size() == limit) return out;
             add(prefix, w);
+        }
+    }
+    if (typed.empty()) {
+        for (const std::string& w : user.Complete("", limit)) {
+            if (out.size() == limit) return out;
+            add(prefixes.front(), w);
         }
     }
     // Kana typed may end a word: then the user's words that followed its last

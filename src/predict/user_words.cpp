@@ -141,21 +141,27 @@ std::string UserWords::Serialize() const {
 
 std::vector<std::string> UserWords::Best(const Table& table, std::string_view prefix, std::size_t skipKeyLength,
                                          std::size_t limit) const {
+    if (limit == 0) return {};
     struct Ranked {
         const Stat* stat;
         double rank;
     };
+    // Only the best `limit` are kept as the range is walked: with nothing
+    // typed the range is every word.
+    const auto better = [](const Ranked& a, const Ranked& b) {
+        if (a.rank != b.rank) return a.rank > b.rank;
+        return a.stat->last > b.stat->last;
+    };
     std::vector<Ranked> found;
     for (auto it = table.lower_bound(prefix); it != table.end() && it->first.starts_with(prefix); ++it) {
         if (it->first.size() == skipKeyLength) continue;
-        found.push_back({&it->second, Rank(it->second)});
+        const Ranked r{&it->second, Rank(it->second)};
+        if (found.size() == limit && !better(r, found.back())) continue;
+        if (found.size() == limit) found.pop_back();
+        found.insert(std::upper_bound(found.begin(), found.end(), r, better), r);
     }
-    std::stable_sort(found.begin(), found.end(), [](const Ranked& a, const Ranked& b) {
-        if (a.rank != b.rank) return a.rank > b.rank;
-        return a.stat->last > b.stat->last;
-    });
     std::vector<std::string> out;
-    for (std::size_t i = 0; i < found.size() && i < limit; ++i) out.push_back(found[i].stat->spelling);
+    for (const Ranked& r : found) out.push_back(r.stat->spelling);
     return out;
 }
 

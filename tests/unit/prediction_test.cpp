@@ -81,7 +81,7 @@ TEST_F(PredictionTest, CaptionsFollowTheWordAndFiringTypesTheRest) {
     services.Clear();
     FireGroup(4);
     EXPECT_EQ(Typed(), "typetext is ;");
-    EXPECT_EQ(Caption(3) + "|" + Caption(4), "the|this");  // nothing learned after "this" yet
+    EXPECT_EQ(Caption(3) + "|" + Caption(4), "this|the");  // nothing learned after "this": the user's word first
     FireGroup(1);  // the learned word comes first
     EXPECT_EQ(Caption(3) + "|" + Caption(4), "this|the");
     form->Close();

@@ -417,7 +417,7 @@ TEST_F(SimulateTest, TheMessageAsItIsWrittenSaidAndCleared) {
 // The prediction slots' words as they change: two letters, then the first
 // slot taken; one label a group, with an empty group between.
 TEST_F(SimulateTest, PredictionSlotsAsTheyChange) {
-    dir.Write("dictionary-en.txt", "scankeys-dictionary 1 en\na\t500\nthe\t100\nthis\t70\nthey\t50\n");
+    dir.Write("dictionary-en.txt", "scankeys-dictionary 1 en\nan\t500\nthe\t100\nthis\t70\nthey\t50\n");
     Sheet("k.ini", "ID=k\r\n",
           {"t,1,0,0,9,9,0,1,0x54", "-,2,0,0,9,9,0,2,0", "h,3,0,0,9,9,0,1,0x48", "-,4,0,0,9,9,0,2,0",
            "p1,5,0,0,9,9,0,2,216,1", "-,6,0,0,9,9,0,2,0", "p2,7,0,0,9,9,0,2,216,2", "-,8,0,0,9,9,0,2,0"});
@@ -429,8 +429,8 @@ TEST_F(SimulateTest, PredictionSlotsAsTheyChange) {
     } fired[] = {
         {3, "\"keydown 0x54\",\"keyup 0x54\",\"predict 1 the\",\"predict 2 this\""},
         {7, "\"keydown 0x48\",\"keyup 0x48\""},  // "th": the same words
-        {11, "\"type e \",\"predict 1 a\",\"predict 2 the\""},  // nothing typed: the heaviest words
-        {15, "\"type the \",\"predict 1 the\",\"predict 2 a\""},  // "the" has followed "the" now
+        {11, "\"type e \",\"predict 2 an\""},  // nothing typed: the user's "the", then the heaviest
+        {15, "\"type an \",\"predict 1 an\",\"predict 2 the\""},  // the word written last first
     };
     for (const auto& f : fired) ExpectTick(ticks, f.tick, "ScanGroups", std::to_string((f.tick - 1) / 2), f.events, "fired");
 }
