@@ -52,7 +52,10 @@ std::vector<Prediction> Predict(const Dictionary& dictionary, const UserWords& u
         prefixes.push_back({typed, FoldCase(ToUtf8(typed))});
     }
     std::vector<std::string> taken;  // folded, so that none comes twice
+    // Offers a word while a slot is left, unless it came already or is typed
+    // in full.
     const auto add = [&](const Prefix& prefix, std::string_view spelling) {
+        if (out.size() == limit) return;
         std::string key = FoldCase(spelling);
         if (key.size() <= prefix.folded.size() || std::find(taken.begin(), taken.end(), key) != taken.end()) return;
         taken.push_back(std::move(key));
@@ -61,21 +64,12 @@ std::vector<Prediction> Predict(const Dictionary& dictionary, const UserWords& u
         word += DecodeUtf8(spelling.substr(prefix.folded.size()));
         out.push_back({std::move(word), prefix.typed.size()});
     };
-    // With nothing typed, the user's own words are those that followed the
-    // previous one, then the user's best words of all; the dictionary's
-    // heaviest come after them.
+    // The user's own words first. With nothing typed, those that followed
+    // the previous one come before the user's best words of all.
     for (const Prefix& prefix : prefixes) {
-        const auto users = typed.empty() ? user.Next(ToUtf8(previous), limit) : user.Complete(prefix.folded, limit);
-        for (const std::string& w : users) {
-            if (out.size() == limit) return out;
-            add(prefix, w);
-        }
-    }
-    if (typed.empty()) {
-        for (const std::string& w : user.Complete("", limit)) {
-            if (out.size() == limit) return out;
-            add(prefixes.front(), w);
-        }
+        if (typed.empty())
+            for (const std::string& w : user.Next(ToUtf8(previous), limit)) add(prefix, w);
+        for (const std::string& w : user.Complete(prefix.folded, limit)) add(prefix, w);
     }
     // Kana typed may end a word: then the user's words that followed its last
     // word (as learning splits them) may come next in the composition. The
@@ -83,18 +77,14 @@ std::vector<Prediction> Predict(const Dictionary& dictionary, const UserWords& u
     if (kana && out.size() < limit && user.Entries() > 0) {
         const std::vector<std::u32string> pieces = SplitIntoReadings(dictionary, window);
         const Prefix none{typed.substr(typed.size()), {}};
-        for (const std::string& w : user.Next(ToUtf8(pieces.back()), limit)) {
-            if (out.size() == limit) return out;
-            add(none, w);
-        }
+        for (const std::string& w : user.Next(ToUtf8(pieces.back()), limit)) add(none, w);
     }
+    // Then the dictionary's (with nothing typed, its heaviest).
     std::vector<WeightedWord> words;
     for (const Prefix& prefix : prefixes) {
+        if (out.size() == limit) break;
         dictionary.Complete(prefix.folded, limit + out.size(), words);
-        for (const WeightedWord& w : words) {
-            if (out.size() == limit) return out;
-            add(prefix, w.word);
-        }
+        for (const WeightedWord& w : words) add(prefix, w.word);
     }
     return out;
 }

@@ -99,7 +99,7 @@ private:
         const int slot = action.slot;
         // While romaji waits to become kana, nothing is offered.
         if (!dictionary || slot < 1 || state_.words.RomajiPending()) return true;
-        auto [known, added] = model_.predictionMemo->rests.try_emplace({action.kana, state_.words.Word(), state_.words.Previous()});
+        auto [known, added] = model_.predictionMemo->offered.try_emplace({action.kana, state_.words.Word(), state_.words.Previous()});
         if (added) {
             // As many as any slot may ask for: the first n of them are those n would give.
             for (const Prediction& p : Predict(*dictionary, model_.userWords ? *model_.userWords : kNoWords,

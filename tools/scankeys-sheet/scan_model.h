@@ -99,7 +99,7 @@ struct ScanModel {
     // The words offered for a word being written, worked out once: the
     // search asks again and again. Emptied whenever userWords changes.
     struct PredictionMemo {
-        std::map<std::tuple<bool, std::u32string, std::u32string>, std::vector<Prediction>> rests;
+        std::map<std::tuple<bool, std::u32string, std::u32string>, std::vector<Prediction>> offered;
     };
     std::shared_ptr<PredictionMemo> predictionMemo = std::make_shared<PredictionMemo>();
     bool learns = false;  // the user's words are learned as the text goes (into userWords)

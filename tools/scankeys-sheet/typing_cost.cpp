@@ -587,7 +587,7 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
             // What the steps and searches found rested on the words before.
             if (learned) {
                 memory.clear();
-                model.predictionMemo->rests.clear();
+                model.predictionMemo->offered.clear();
                 searcher.Forget();
             }
         }
