@@ -10,11 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "panel/firing.h"
+#include "panel/panel_commands.h"
 #include "platform/services.h"
 #include "predict/predictor.h"
 #include "scan/scanner.h"
 #include "text/user_message.h"
-#include "text/word_tracker.h"
 #include "ui/forms.h"
 #include "ui/nonvisual.h"
 
@@ -34,7 +35,7 @@ struct SettingNote {
     std::int32_t min = 0, max = 0;  // the range, for kOutOfRange
 };
 
-class TForm1 : public ui::Form {
+class TForm1 : public ui::Form, public PanelCommands {
 public:
     // kRun: builds the layout, then runs FormCreate; an error there is shown
     // in the error display and the window opens with what was built so far.
@@ -79,16 +80,15 @@ public:
     // status panel, once a sheet with a label that says or clears it loads.
     void UseMessage();
     bool MessageInUse() const { return messageInUse_; }
-    const UserMessage& Message() const { return message_; }
+    // The message as the user has written it, with romaji the IME has not
+    // made into kana yet at its end.
+    std::u32string MessageText() const { return message_.Text(firing.ime); }
     // Word prediction (216): the dictionary of a language (dictionary-en.txt,
     // dictionary-ja.txt beside the program) and the user's words
     // (user-words.txt beside the settings), loaded once a sheet with
     // prediction labels loads; nothing before.
     void UsePrediction(bool kana);
     bool PredictionInUse() const { return predictionInUse_; }
-    // Types the rest of the slot's word (letters and a space; kana as romaji
-    // keys into the IME, no space); a blank slot does nothing.
-    void FirePrediction(const ULabel& label);
     // The words of the slots (from 1) as the active sheet's language has
     // them, "" for a blank slot.
     const std::vector<std::u32string>& PredictionCaptions() const { return slotWords_; }
@@ -99,10 +99,23 @@ public:
         return dictionary ? &*dictionary : nullptr;
     }
     // For the sheet tool's measures: no user's words yet, learning or not,
-    // and the IME on or off at the start, whatever the file and settings say.
-    void PredictFromNothing(bool learn, bool imeOn);
-    void SayMessage();
-    void ClearMessage();
+    // whatever the file and settings say.
+    void PredictFromNothing(bool learn);
+    // The commands' side of the panel (PanelCommands).
+    Services& Desktop() override { return services; }
+    void Fire(ULabel& label) override;
+    void LoadSheetFile(const std::string& path) override;
+    std::optional<std::string> ChooseFile(FileChoice choice) override;
+    void Quit() override { Close(); }
+    // The file named by the label's SheetFile loaded as a new, active sheet,
+    // and the active sheet closed, as the commands do them.
+    void OpenSheetFile(ULabel& label);
+    void CloseActiveSheet();
+    void ChangePace(PaceChange change) override;
+    void ToggleKeyTouch() override;
+    void SayText(const std::string& text) override;
+    void SayMessage() override;
+    void ClearMessage() override;
     // The active page as a sheet, or null.
     UTabSheet* ActiveSheet() const;
     // The scan cursor of a sheet on a page, as the scanner has it (null when
@@ -125,15 +138,10 @@ public:
     // The voice once, for scanning speech or a sheet with labels that say
     // things (213, 214), also with Speech=0.
     void MakeVoice();
-    // A say label's text (213): said at once, cutting off any speech.
-    void SayText(const std::string& text);
     // Scanning paused (210) or going on: the status panel says so.
     void ShowPaused(bool paused);
     // The call bell (211) sounds every BellInterval ms, or stops.
     void SetBell(bool on);
-    // Timer faster (208, step < 0) or slower (209): the new pace at once,
-    // shown for a moment on the status panel and said with a voice.
-    void ChangePace(std::int32_t stepMs);
     // Shows one of the panel's open-file dialogs modally (commands 205 and
     // 206); false when the user cancels, or at once while another is open.
     // Meanwhile a switch held for CancelHold ms cancels it.
@@ -168,7 +176,9 @@ public:
     // their room, and the settings get the height without it.
     std::int32_t MessageLineHeight = 0;
     std::int32_t SheetCount = 0;
-    std::int32_t LockFlags = 0;
+    // What firing labels changes: the master LockFlags, the one IME state,
+    // the word being written.
+    FiringState firing;
     ui::Color NormalColor = 0;
     ui::Color LockedColor = 0;
     // The scanning state machine, and its state by the names the commands
@@ -231,6 +241,8 @@ public:
     std::function<std::int64_t()> Clock;
     // Runs after a switch acted between ticks (PressAtOnce).
     std::function<void()> onSwitchAction;
+    // Runs as a label is about to fire, before anything of it has happened.
+    std::function<void()> onFiring;
     // The running panel shows a sheet saved while it runs (by the sheet
     // editor, say) once the user comes to it: at a page change, or when group
     // scanning comes to the first group. Off for the tools, whose files stay.
@@ -261,7 +273,40 @@ private:
         TForm1& form_;
     };
 
-    // The scanner's pages as the page control has them now.
+    // Carries out what the firing core asks, for the label being fired.
+    class PanelFiring final : public FiringOutput {
+    public:
+        PanelFiring(TForm1& form, ULabel* label) : form_(form), label_(label) {}
+        bool SendKeys(const std::vector<std::uint8_t>& keys, std::int32_t modifiers) override;
+        bool TypeText(std::string_view cp932) override;
+        bool Mouse(const std::vector<std::uint8_t>& data) override;
+        bool Command(const LabelAction& action) override;
+        bool Wrote(const KeyStep& step) override;
+        bool WroteText(std::u32string_view text) override;
+        std::int32_t PageCount() override;
+        std::int32_t ActivePage() override;
+        std::string PageName(std::int32_t page) override;
+        void SetActivePage(std::int32_t page) override;
+        void ReturnToGroupScan() override;
+        std::optional<std::string> SheetNameOf(const std::string& file) override;
+        bool AddSheet(const std::string& file) override;
+        bool ClosePage(std::int32_t page) override;
+        void LocksChanged(std::int32_t locks) override;
+        void Pause() override;
+        void Bell() override;
+        const std::vector<Prediction>* Offered(bool kana, const WordTracker& words) override;
+        bool ForegroundChanged() override;
+
+    private:
+        TForm1& form_;
+        ULabel* label_;  // the label fired, if any; dead once a command has run: only Command touches it
+    };
+    // Fires the action through the core, then follows what it left: the
+    // words learned, the slots, the message, the pages.
+    void FireThroughCore(const LabelAction& action, ULabel* label);
+
+    // The scanner's pages as the page control has them now, and the IME
+    // state as the active one says.
     void SyncScannerPages();
     // After a tick or a press between ticks: the active sheet loaded again
     // when its file has changed and the highlight has just come to it.
@@ -293,27 +338,17 @@ private:
     bool voiceTried_ = false;
     bool messageInUse_ = false;
     UserMessage message_;
-    // What a firing writes into the message, taken before the label fires
-    // (a command may destroy it) and added after.
-    struct Written {
-        std::vector<std::uint8_t> keys;
-        bool shift = false;
-        std::string text;  // a text label's, Shift_JIS
-    };
-    static std::optional<Written> WrittenBy(const ULabel& label, std::int32_t locks);
-    void AddToMessage(const Written& written);
     void ShowMessage();
     bool predictionInUse_ = false;
     std::optional<Dictionary> dictionaries_[2];  // English, kana
     UserWords userWords_;
     bool userWordsChanged_ = false;
-    WordTracker words_;
     WindowHandle lastForeground_ = 0;
     std::vector<std::u32string> slotWords_;
+    std::vector<Prediction> offered_;  // what the slots of a language offer, for a firing
     std::string UserWordsPath() const;
-    // What a firing wrote (nothing: no writing, which ends the word).
-    void FollowWriting(const std::optional<Written>& written);
-    void ForegroundMayHaveChanged();
+    // The words the slots of a language offer for the word being written.
+    std::vector<Prediction> PredictionsFor(bool kana) const;
     void LearnFinishedWords();
     void ShowPredictions();
     void WriteUserWords();
@@ -323,7 +358,8 @@ private:
     std::vector<std::exception_ptr> startupErrors_;
 };
 
-// The one main window while the program runs.
+// The one main window while the program runs. Nothing reaches the window
+// through it: the commands are given the panel they act on.
 extern TForm1* Form1;
 
 }  // namespace scankeys

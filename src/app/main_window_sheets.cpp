@@ -11,7 +11,7 @@
 
 namespace scankeys {
 
-void BindCommands(UTabSheet& sheet) {
+void BindCommands(UTabSheet& sheet, TForm1& panel) {
     bool says = false, message = false, predicts = false;
     for (auto& [group, labels] : sheet.GroupMap)
         for (ULabel* label : labels)
@@ -21,10 +21,9 @@ void BindCommands(UTabSheet& sheet) {
                 message = message || label->CommandCode == CmdSayMessage || label->CommandCode == CmdClearMessage;
                 predicts = predicts || label->CommandCode == CmdPredict;
             }
-    if (!Form1) return;
-    if (says) Form1->MakeVoice();
-    if (message) Form1->UseMessage();
-    if (predicts) Form1->UsePrediction(sheet.PredictsKana);
+    if (says) panel.MakeVoice();
+    if (message) panel.UseMessage();
+    if (predicts) panel.UsePrediction(sheet.PredictsKana);
 }
 
 std::string TForm1::StartupSheetPath(const IniDocument& settings, std::int32_t index) const {
@@ -66,10 +65,6 @@ std::int32_t TForm1::ForEachStartupSheet(const IniDocument& settings,
     return -1;
 }
 
-namespace {
-
-// Loads a new sheet's file, with the file's stamp taken before it is read:
-// a save meanwhile shows as a change later.
 std::int32_t LoadWatchedSheet(TForm1& form, UTabSheet& sheet, const std::string& path) {
     const std::optional<FileStamp> stamp = FileStampOf(path);
     const std::int32_t loaded = LoadSheet(sheet, path, form, form.AppDir);
@@ -77,8 +72,6 @@ std::int32_t LoadWatchedSheet(TForm1& form, UTabSheet& sheet, const std::string&
     sheet.Stamp = stamp;
     return loaded;
 }
-
-}  // namespace
 
 void TForm1::LoadStartupSheets() {
     const IniDocument settings = IniDocument::Load(SettingsPath);
@@ -91,26 +84,26 @@ void TForm1::LoadStartupSheets() {
             startupErrors_.push_back(std::current_exception());
         }
         if (loaded != 0) {
-            BindCommands(*sheet);
+            BindCommands(*sheet, *this);
         } else {
             delete sheet;
         }
     });
 }
 
-void OpenSheetFile(ULabel& label) { OpenSheetPath(label.SheetFile); }
+void TForm1::OpenSheetFile(ULabel& label) { LoadSheetFile(label.SheetFile); }
 
-void OpenSheetPath(const std::string& path) {
-    auto* sheet = new UTabSheet(Form1, Form1->PageControl1);
-    if (LoadWatchedSheet(*Form1, *sheet, path) != 0) {
-        BindCommands(*sheet);
-        sheet->LockFlags = Form1->LockFlags;
-        Form1->PageControl1->SetActivePage(sheet);
-    } else {
-        delete sheet;
-    }
+void TForm1::LoadSheetFile(const std::string& path) {
+    LabelAction load;
+    load.kind = LabelAction::kLoadSheet;
+    load.sheetFile = path;
+    FireThroughCore(load, nullptr);
 }
 
-void CloseActiveSheet() { delete Form1->PageControl1->ActivePage(); }
+void TForm1::CloseActiveSheet() {
+    LabelAction close;
+    close.kind = LabelAction::kCloseSheet;
+    FireThroughCore(close, nullptr);
+}
 
 }  // namespace scankeys

@@ -9,22 +9,21 @@
 
 namespace scankeys {
 
+class TForm1;
 class UTabSheet;
 
 // Gives every Command label of a loaded sheet the handler of its code; a code
-// without one keeps a null handler.
-void BindCommands(UTabSheet& sheet);
+// without one keeps a null handler. What the sheet's labels use (a voice, the
+// message, the prediction) the panel then makes ready.
+void BindCommands(UTabSheet& sheet, TForm1& panel);
 
 // The command table: the handler of a command code, or null. Defined with the
-// handlers (commands/command_table.cpp), which reach the main window through
-// Form1; the main window only looks them up.
+// handlers (commands/command_table.cpp), which get the panel they act on;
+// the main window only looks them up.
 CommandRoutine CommandHandlerFor(std::int32_t code);
 
-// Loads the file named by the label's SheetFile as a new, active sheet.
-void OpenSheetFile(ULabel& label);
-// The same for a full path.
-void OpenSheetPath(const std::string& path);
-// Destroys the active page, if there is one.
-void CloseActiveSheet();
+// Loads a new sheet's file into it, with the file's stamp taken before it is
+// read (a save meanwhile shows as a change later): LoadSheet's answer.
+std::int32_t LoadWatchedSheet(TForm1& form, UTabSheet& sheet, const std::string& path);
 
 }  // namespace scankeys

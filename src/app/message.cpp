@@ -5,9 +5,7 @@
 
 #include "app/main_window.h"
 #include "base/text.h"
-#include "labels/synthesis.h"
 #include "labels/ulabel.h"
-#include "sheets/command_codes.h"
 #include "text/keyboard_jp109.h"
 
 namespace scankeys {
@@ -15,39 +13,9 @@ namespace {
 
 constexpr std::size_t kShownCharacters = 40;  // the end of a longer message
 
-std::u32string Decoded(const std::string& cp932) {
-    return DecodeTypingText(Cp932ToUtf8(cp932)).value_or(std::u32string());
-}
-
 std::string Encoded(const std::u32string& text) { return Utf8ToCp932(EncodeUtf8(text)); }
 
 }  // namespace
-
-std::optional<TForm1::Written> TForm1::WrittenBy(const ULabel& label, std::int32_t locks) {
-    Written written;
-    if (label.LabelKind == kKeysLabel) {
-        // With Ctrl or Alt the keys are shortcuts, not writing.
-        if (locks & (LockCtrl | LockAlt)) return std::nullopt;
-        written.keys = label.KeyData;
-        written.shift = (locks & LockShift) != 0;
-        return written;
-    }
-    if (label.LabelKind != kCommandLabel) return std::nullopt;
-    switch (label.CommandCode) {
-        case CmdShiftKeys:
-            written.keys = label.KeyData;
-            written.shift = true;
-            return written;
-        case CmdTypeText: written.text = label.Text; return written;
-        default: return std::nullopt;
-    }
-}
-
-void TForm1::AddToMessage(const Written& written) {
-    for (const std::uint8_t key : written.keys) message_.Key(key, written.shift);
-    message_.Append(Decoded(written.text));
-    ShowMessage();
-}
 
 void TForm1::UseMessage() {
     if (messageInUse_) return;
@@ -55,7 +23,7 @@ void TForm1::UseMessage() {
     ShowMessage();
 }
 
-void TForm1::SayMessage() { SayText(Encoded(message_.Text())); }
+void TForm1::SayMessage() { SayText(Encoded(MessageText())); }
 
 void TForm1::ClearMessage() {
     message_.Clear();
@@ -81,7 +49,7 @@ void TForm1::ShowMessage() {
         MessageLabel->format.alignment = ui::Alignment::kLeft;
         MessageLabel->format.wordWrap = false;
     }
-    std::u32string shown = message_.Text();
+    std::u32string shown = MessageText();
     if (shown.size() > kShownCharacters) shown.erase(0, shown.size() - kShownCharacters);
     std::replace(shown.begin(), shown.end(), U'\n', U' ');
     MessageLabel->SetCaption(Encoded(shown));

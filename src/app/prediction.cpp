@@ -31,11 +31,6 @@ bool IsPredictionLabel(const ULabel& label) {
     return label.LabelKind == kCommandLabel && label.CommandCode == CmdPredict && label.PredictionSlot > 0;
 }
 
-bool SheetPredictsKana(const ULabel& label) {
-    const auto* sheet = dynamic_cast<const UTabSheet*>(label.Parent());
-    return sheet && sheet->PredictsKana;
-}
-
 }  // namespace
 
 std::string TForm1::UserWordsPath() const { return AppDir + "user-words.txt"; }
@@ -45,77 +40,36 @@ void TForm1::UsePrediction(bool kana) {
     if (!dictionary) dictionary = LoadDictionary(AppDir + (kana ? "dictionary-ja.txt" : "dictionary-en.txt"));
     if (!predictionInUse_) {
         predictionInUse_ = true;
+        firing.followsWords = true;
         bool whole = true;
         userWords_ = LoadUserWords(UserWordsPath(), whole);
         lastForeground_ = services.GetForegroundWindow();
-        // A kana table is written with the IME on.
-        if (kana) words_.StartWithImeOn();
     }
     ShowPredictions();
 }
 
-void TForm1::PredictFromNothing(bool learn, bool imeOn) {
+void TForm1::PredictFromNothing(bool learn) {
     userWords_ = UserWords();
     userWordsChanged_ = false;
     Learn = learn;
-    words_ = WordTracker();
-    if (imeOn) words_.StartWithImeOn();
-    ShowPredictions();
-}
-
-void TForm1::ForegroundMayHaveChanged() {
-    const WindowHandle now = services.GetForegroundWindow();
-    if (now != lastForeground_) words_.Break();
-    lastForeground_ = now;
-}
-
-void TForm1::FollowWriting(const std::optional<Written>& written) {
-    if (!written) {
-        words_.Break();
-    } else {
-        for (const std::uint8_t key : written->keys) words_.Key(key, written->shift);
-        words_.Text(DecodeTypingText(Cp932ToUtf8(written->text)).value_or(std::u32string()));
-    }
-    LearnFinishedWords();
+    firing.words = WordTracker();
     ShowPredictions();
 }
 
 void TForm1::LearnFinishedWords() {
-    for (const WordTracker::Finished& f : words_.TakeFinished()) {
+    for (const WordTracker::Finished& f : firing.words.TakeFinished()) {
         if (!Learn) continue;
         const Dictionary* kana = dictionaries_[1] ? &*dictionaries_[1] : nullptr;
         if (LearnWritten(userWords_, kana, f.word, f.previous, f.kana)) userWordsChanged_ = true;
     }
 }
 
-void TForm1::FirePrediction(const ULabel& label) {
-    const std::size_t slot = static_cast<std::size_t>(label.PredictionSlot);
-    const bool kana = SheetPredictsKana(label);
+std::vector<Prediction> TForm1::PredictionsFor(bool kana) const {
     const std::optional<Dictionary>& dictionary = dictionaries_[kana ? 1 : 0];
-    if (!dictionary || slot == 0 || words_.RomajiPending()) return;
-    const auto found = Predict(*dictionary, userWords_, kana ? PredictionLanguage::kJapanese : PredictionLanguage::kEnglish,
-                               words_.Word(), words_.Previous(), slot);
-    if (found.size() < slot) return;
-    const std::u32string rest = found[slot - 1].Rest();
-    if (kana) {
-        // Romaji into the IME, which then holds the whole reading for 変換.
-        const auto keys = KeysFor(rest);
-        if (!keys) return;
-        SendKeys(services, *keys, 0);
-        for (const std::uint8_t key : *keys) {
-            words_.Key(key, false);
-            if (messageInUse_) message_.Key(key, false);
-        }
-        words_.EndWithPrediction(found[slot - 1].word);
-    } else {
-        const std::u32string typed = rest + U" ";
-        services.TypeText(Utf8ToCp932(EncodeUtf8(typed)));
-        words_.Text(typed);
-        if (messageInUse_) message_.Append(typed);
-    }
-    if (messageInUse_) ShowMessage();
-    LearnFinishedWords();
-    ShowPredictions();
+    // While romaji waits to become kana, nothing is offered.
+    if (!dictionary || !firing.ime.Pending().empty()) return {};
+    return Predict(*dictionary, userWords_, kana ? PredictionLanguage::kJapanese : PredictionLanguage::kEnglish,
+                   firing.words.Word(), firing.words.Previous(), kPredictionSlots);
 }
 
 void TForm1::ShowPredictions() {
@@ -132,13 +86,9 @@ void TForm1::ShowPredictions() {
             for (ULabel* label : labels) {
                 if (!IsPredictionLabel(*label)) continue;
                 const auto slot = static_cast<std::size_t>(label->PredictionSlot);
-                if (!made[language] && dictionaries_[language]) {
+                if (!made[language]) {
                     made[language] = true;
-                    // While romaji waits to become kana, nothing is offered.
-                    if (!words_.RomajiPending())
-                        found[language] = Predict(*dictionaries_[language], userWords_,
-                                                  language ? PredictionLanguage::kJapanese : PredictionLanguage::kEnglish,
-                                                  words_.Word(), words_.Previous(), 9);
+                    found[language] = PredictionsFor(language == 1);
                 }
                 const std::u32string word = slot <= found[language].size() ? found[language][slot - 1].word : U"";
                 label->SetCaption(Utf8ToCp932(EncodeUtf8(word)));

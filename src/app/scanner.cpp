@@ -8,7 +8,6 @@
 #include "base/files.h"
 #include "base/messages.h"
 #include "labels/ulabel.h"
-#include "sheets/command_codes.h"
 #include "sheets/utabsheet.h"
 #include "ui/application.h"
 
@@ -45,6 +44,11 @@ void TForm1::SyncScannerPages() {
         scanSheets_.push_back(sheet);
     }
     scanner.SetPages(scanIds_, active);
+    // A sheet that says how the IME is sets it as it becomes the active page.
+    const UTabSheet* shown = active >= 0 ? scanSheets_[static_cast<std::size_t>(active)] : nullptr;
+    PanelFiring effects(*this, nullptr);
+    FollowActivePage(firing, shown ? shown->ScanId : FiringState::kNoSheet, shown ? shown->ImeOn : std::nullopt,
+                     effects);
 }
 
 ScanPage* TForm1::ScanCursorOf(const UTabSheet& sheet) {
@@ -89,7 +93,7 @@ void TForm1::ReloadSavedSheet() {
     // A file that does not load whole is tried again only once it changes.
     sheet->Stamp = stamp;
     if (!ReloadSheet(*sheet, sheet->FilePath, *this, AppDir)) return;
-    BindCommands(*sheet);
+    BindCommands(*sheet, *this);
     if (predictionInUse_) ShowPredictions();
     cursor->CurrentGroup = 0;
     cursor->ItemIndex = 0;
@@ -162,26 +166,9 @@ void TForm1::PanelOutput::SayItem(const ScanPage& page) { form_.SayItem(Item(pag
 bool TForm1::PanelOutput::Fire(const ScanPage& page) {
     if (form_.TouchOn)
         form_.services.Beep(static_cast<std::uint32_t>(form_.Frequency), static_cast<std::uint32_t>(form_.Duration));
-    const std::int32_t locks = Sheet(page.sheet).LockFlags;
-    std::optional<Written> written;
-    const bool predicting = form_.predictionInUse_;
-    if (form_.messageInUse_ || predicting) written = WrittenBy(Item(page), locks);
-    const bool prediction = Item(page).LabelKind == kCommandLabel && Item(page).CommandCode == CmdPredict;
-    // A lock only changes the case of what comes next, within the same word.
-    const bool lock = Item(page).LabelKind == kCommandLabel && (Item(page).CommandCode == CmdShiftLock ||
-                                                                Item(page).CommandCode == CmdCtrlLock ||
-                                                                Item(page).CommandCode == CmdAltLock);
-    if (predicting) form_.ForegroundMayHaveChanged();
-    Item(page).FireLabel(form_.services, locks);  // may close the sheet, or the whole window
+    form_.Fire(Item(page));
     const ui::Application* app = ui::Application::Instance();
-    if (app && app->Terminated()) return false;
-    if (written && form_.messageInUse_) form_.AddToMessage(*written);
-    // A prediction label follows its own writing; after a lock the words
-    // offered are shown again (another window may have ended the word).
-    if (predicting && lock) form_.ShowPredictions();
-    if (predicting && !prediction && !lock) form_.FollowWriting(written);
-    form_.SyncScannerPages();  // the pages as the firing left them
-    return true;
+    return !(app && app->Terminated());
 }
 
 void TForm1::PanelOutput::ShowPaused(bool paused) { form_.ShowPaused(paused); }

@@ -37,7 +37,7 @@ void TForm1::BuildStatusPanel() {
     AltLockLabel = make(LockedColor, 310, 70);
     AltLockLabel->SetCaption(SJIS_TEXT("Altキーロック"));
     AltLockLabel->SetVisible(false);
-    LockFlags = 0;
+    firing.LockFlags = 0;
     ShowMessage();  // a start-up sheet may use it
 }
 
@@ -83,8 +83,9 @@ void TForm1::SetBell(bool on) {
     ShowScanState("");
 }
 
-void TForm1::ChangePace(std::int32_t stepMs) {
-    const std::int32_t pace = std::clamp(Timer1->Interval() + stepMs, kFastestMs, kSlowestMs);
+void TForm1::ChangePace(PaceChange change) {
+    const std::int32_t step = change == PaceChange::kFaster ? -TimerStep : TimerStep;
+    const std::int32_t pace = std::clamp(Timer1->Interval() + step, kFastestMs, kSlowestMs);
     if (pace != Timer1->Interval()) {
         Timer1->SetInterval(pace);
         TimerChanged = true;

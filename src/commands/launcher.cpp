@@ -1,10 +1,10 @@
 #include "commands/launcher.h"
 
-#include "app/main_window.h"
 #include "base/errors.h"
 #include "base/messages.h"
 #include "base/sjis.h"
 #include "labels/ulabel.h"
+#include "panel/panel_commands.h"
 #include "sheets/utabsheet.h"
 #include "ui/application.h"
 #include "ui/nonvisual.h"
@@ -60,7 +60,8 @@ void BringWindowForward(Services& services, WindowHandle window) {
     ProcessMessages();
 }
 
-bool ExecuteInFront(Services& services, ui::OpenDialog& dialog) {
+bool ExecuteInFront(Services& services, ui::OpenDialog& dialog,
+                    const std::function<bool(ui::OpenDialog&)>& execute) {
     // One dialog at a time, from the bring-forward on: a label fired again
     // meanwhile (ticks go on) opens none.
     static bool showing = false;
@@ -72,7 +73,7 @@ bool ExecuteInFront(Services& services, ui::OpenDialog& dialog) {
     } shown;
     const WindowHandle typingInto = services.GetForegroundWindow();
     BringWindowForward(services, app->Handle());
-    const bool chosen = Form1 ? Form1->ExecuteDialog(dialog) : dialog.Execute();
+    const bool chosen = execute(dialog);
     if (typingInto) services.SetForegroundWindow(typingInto);
     return chosen;
 }
@@ -82,27 +83,24 @@ void ShowLaunchedWindow(UTabSheet& sheet, Services& services) {
     BringWindowForward(services, sheet.LaunchedWindow);
 }
 
-void StartLabelProgram(ULabel& label) {
+void StartLabelProgram(ULabel& label, PanelCommands& panel) {
     try {
         auto* sheet = dynamic_cast<UTabSheet*>(label.Parent());
-        const WindowHandle window = LaunchProgram(Form1->services, label.CommandLine);
+        const WindowHandle window = LaunchProgram(panel.Desktop(), label.CommandLine);
         if (!sheet) return;
         sheet->LaunchedWindow = window;
-        ShowLaunchedWindow(*sheet, Form1->services);  // neither sheet nor label is touched after this
+        ShowLaunchedWindow(*sheet, panel.Desktop());  // neither sheet nor label is touched after this
     } catch (const Exception&) {
         ui::Application::Instance()->ShowException(std::current_exception());
     }
 }
 
-void OpenFileWithShell() {
-    TForm1& form = *Form1;
-    Services& services = form.services;
-    const bool chosen = ExecuteInFront(services, *form.OpenDialog2);
+void OpenFileWithShell(PanelCommands& panel) {
+    const std::optional<std::string> chosen = panel.ChooseFile(PanelCommands::FileChoice::kAnyFile);
     // The dialog runs its own message loop: the program may have been
     // closed meanwhile, and then nothing is opened.
     if (!chosen || ui::Application::Instance()->Terminated()) return;
-    const std::string path = form.OpenDialog2->fileName;
-    services.ShellOpen(path, ShellDirectory(path));
+    panel.Desktop().ShellOpen(*chosen, ShellDirectory(*chosen));
 }
 
 }  // namespace scankeys

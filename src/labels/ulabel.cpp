@@ -24,12 +24,12 @@ void ULabel::Paint(ui::Canvas& canvas) {
     canvas.FrameRect({0, 0, Width(), Height()}, ui::kBlack);
 }
 
-void ULabel::FireLabel(Services& services, std::int32_t lockFlags) {
+void ULabel::FireLabel(Services& services, std::int32_t lockFlags, PanelCommands& panel) {
     switch (LabelKind) {
         case kMouseLabel: return DoMouseAction(services, KeyData);
         case kKeysLabel: return SendKeys(services, KeyData, lockFlags);
         case kCommandLabel:
-            if (CommandHandler) CommandHandler(*this);
+            if (CommandHandler) CommandHandler(*this, panel);
             return;
         default: return;
     }

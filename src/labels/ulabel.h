@@ -11,8 +11,10 @@
 
 namespace scankeys {
 
+class PanelCommands;
 class ULabel;
-using CommandRoutine = void (*)(ULabel& label);
+// A command's handler: the fired label, and the panel it may act on.
+using CommandRoutine = void (*)(ULabel& label, PanelCommands& panel);
 
 enum LabelKindValue : std::int32_t { kMouseLabel = 0, kKeysLabel = 1, kCommandLabel = 2 };
 
@@ -28,9 +30,10 @@ public:
     void Paint(ui::Canvas& canvas) override;
 
     // Does what LabelKind says: Mouse acts at the cursor, Keys types KeyData
-    // with lockFlags held, Command calls CommandHandler. Nothing of the label
-    // is touched once the action returns: a command may have destroyed it.
-    void FireLabel(Services& services, std::int32_t lockFlags);
+    // with lockFlags held, Command calls CommandHandler with the panel.
+    // Nothing of the label is touched once the action returns: a command
+    // may have destroyed it.
+    void FireLabel(Services& services, std::int32_t lockFlags, PanelCommands& panel);
 
     std::int32_t LabelKind = 0;
     std::vector<std::uint8_t> KeyData;

@@ -34,6 +34,7 @@ void UTabSheet::Empty() {
     ResumeAt.reset();
     FirstItemWait.reset();
     PredictsKana = false;
+    ImeOn.reset();
     GroupNames.clear();
     StraySpeechKeys.clear();
 }
@@ -171,6 +172,7 @@ std::int32_t LoadSheet(UTabSheet& sheet, const IniDocument& ini, const std::stri
     sheet.ResumeAt = own("ResumeAt", 2);
     sheet.FirstItemWait = own("FirstItemWait", 100);
     sheet.PredictsKana = EqualsIgnoringAsciiCase(ini.ReadString("def", "Prediction", "en"), "ja");
+    if (const auto ime = own("ImeOn", 1)) sheet.ImeOn = *ime == 1;
     ReadSpeechTexts(sheet, ini, byRecord);
     return count > 0 ? count : 0;
 }

@@ -51,6 +51,9 @@ public:
     // "Prediction" of section "def": the language of its prediction labels,
     // "en" (the default) or "ja".
     bool PredictsKana = false;
+    // "ImeOn" of section "def", 0 or 1: the IME turned off or on when the
+    // sheet becomes the active page; absent, it stays as it is.
+    std::optional<bool> ImeOn;
     // The values of the keys "group<N>" of section "speech": what the panel
     // says for group N. Keys of that section that name no label or group
     // are kept, as the file spells them, for scankeys-sheet check.

@@ -7,7 +7,7 @@
 namespace scankeys {
 namespace {
 
-constexpr std::uint8_t kVkKanji = 0x19;  // 半/全: the IME on and off
+constexpr std::uint8_t kVkBack = 0x08, kVkShift = 0x10, kVkLeftShift = 0xA0, kVkRightShift = 0xA1;
 constexpr char32_t kSmallTsu = U'っ', kN = U'ん';
 
 // The rows in the IME's order; among spellings of one kana the earlier of
@@ -227,12 +227,54 @@ bool ImeComposition::TakeBackLetter() {
 }
 
 void ImeTypedText::Key(std::uint8_t vk, bool down) {
-    if (vk == 0x10 || vk == 0xA0 || vk == 0xA1) {
+    if (vk == kVkShift || vk == kVkLeftShift || vk == kVkRightShift) {
         shift_ = down;
         return;
     }
     if (!down || !text_) return;
     if (!composition_.Key(vk, shift_, *text_)) text_.reset();
+}
+
+KeyStep TypeKey(ImeComposition& ime, std::uint8_t vk, bool shift) {
+    KeyStep step;
+    step.key = vk;
+    step.wasOn = ime.IsOn();
+    if (vk == kVkShift || vk == kVkLeftShift || vk == kVkRightShift) {
+        step.kind = KeyStep::kModifier;
+    } else if (vk == kVkBack) {
+        step.kind = ime.TakeBackLetter() ? KeyStep::kLetterBack : KeyStep::kBack;
+    } else {
+        ImeComposition next = ime;
+        if (next.Key(vk, shift, step.made)) {
+            ime = next;
+        } else {
+            step.kind = KeyStep::kNoText;
+            step.made.clear();
+            ime = ime.IsOn() ? ImeComposition::On() : ImeComposition();
+        }
+    }
+    step.isOn = ime.IsOn();
+    return step;
+}
+
+KeyStep SwitchIme(ImeComposition& ime, bool on) {
+    if (ime.IsOn() == on) {
+        KeyStep step;
+        step.wasOn = step.isOn = on;
+        return step;
+    }
+    KeyStep step = TypeKey(ime, kVkKanji, false);
+    if (step.kind == KeyStep::kNoText) ime = on ? ImeComposition::On() : ImeComposition();
+    step.key = 0;
+    step.isOn = on;
+    return step;
+}
+
+std::u32string EndRomajiAsLetters(ImeComposition& ime) {
+    std::u32string letters;
+    for (const char letter : ime.Pending()) letters += static_cast<char32_t>(letter);
+    if (!letters.empty()) ime = ime.IsOn() ? ImeComposition::On() : ImeComposition();
+    return letters;
 }
 
 char32_t AsHiragana(char32_t c) { return c >= U'ァ' && c <= U'ヶ' ? c - (U'ァ' - U'ぁ') : c; }

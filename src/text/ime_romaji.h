@@ -16,6 +16,9 @@
 
 namespace scankeys {
 
+// 半/全: the key that turns the IME on and off.
+inline constexpr std::uint8_t kVkKanji = 0x19;
+
 struct RomajiRow {
     std::string_view romaji;   // lower-case letters
     std::u32string_view kana;  // hiragana; ゕ and ゖ for the IME's ヵ and ヶ
@@ -99,6 +102,34 @@ private:
     bool shift_ = false;
     std::optional<std::u32string> text_ = std::u32string();
 };
+
+// What one key going down does to what the user writes, through the IME
+// state: the one state the panel keeps, which the message, the word
+// prediction and the sheet tool's model all read.
+struct KeyStep {
+    enum Kind : std::uint8_t {
+        kMade,        // it made `made` definite (maybe nothing: a letter left pending)
+        kNoText,      // it moves or edits, or makes what is no text: the composition is dropped
+        kBack,        // BS with no romaji pending: the last character written goes
+        kLetterBack,  // BS with romaji pending: its last letter went
+        kModifier,    // Shift tapped on its own: nothing changes
+    };
+    Kind kind = kMade;
+    std::uint8_t key = 0;
+    bool wasOn = false, isOn = false;  // the IME before and after
+    std::u32string made;
+};
+// A key that makes no text leaves the IME on or off as it was, with nothing
+// composed.
+KeyStep TypeKey(ImeComposition& ime, std::uint8_t virtualKey, bool shift);
+// The IME turned on or off from outside the keys (a sheet that says so
+// becomes active), as 半/全 would: kMade with nothing made when it is that
+// way already; kNoText when romaji pending could not be confirmed (it is
+// dropped, and the IME is turned all the same).
+KeyStep SwitchIme(ImeComposition& ime, bool on);
+// Characters sent as they are end pending romaji: its letters stay letters,
+// and are returned.
+std::u32string EndRomajiAsLetters(ImeComposition& ime);
 
 // The hiragana of a katakana (ヴ, ヵ and ヶ included); any other character
 // as it is.

@@ -1,8 +1,8 @@
 #pragma once
 // What the user has written through the panel since the last clear, kept to
-// be said aloud: the characters its keys typed (kana through the IME model,
-// which follows the 半/全 key and starts off), the texts of text labels, BS
-// taking one back. It lives in memory only.
+// be said aloud: the characters its keys made (through the panel's one IME
+// state, which follows the 半/全 key and the sheets), the texts of text
+// labels, BS taking one back. It lives in memory only.
 
 #include <cstdint>
 #include <string>
@@ -14,18 +14,16 @@ namespace scankeys {
 
 class UserMessage {
 public:
-    // A key going down, with Shift held or not. A key that writes nothing
-    // (an arrow, Esc, a conversion key) leaves the text and ends any
-    // composition.
-    void Key(std::uint8_t virtualKey, bool shift);
+    // A key went down, as the IME state took it. A key that writes nothing
+    // (an arrow, Esc, a conversion key) leaves the text as it is.
+    void Key(const KeyStep& step);
     void Append(std::u32string_view text);
     void Clear();
     // The text, with the romaji the IME has not yet made into kana at its end.
-    std::u32string Text() const;
+    std::u32string Text(const ImeComposition& ime) const;
 
 private:
     std::u32string text_;
-    ImeComposition ime_;
 };
 
 }  // namespace scankeys

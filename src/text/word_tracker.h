@@ -1,7 +1,8 @@
 #pragma once
 // The word being written, followed from the panel's own keys and texts for
 // the prediction labels: letters (with Shift's case) and apostrophes inside
-// a word for Latin text; with the IME on, the kana it makes of romaji. BS
+// a word for Latin text; with the IME on, the kana it makes of romaji. Each
+// key comes as the step the panel's one IME state made of it (KeyStep). BS
 // takes one back. A space, Enter, Tab, punctuation, a key that moves or
 // edits, or anything that is no writing (Break: a mouse action, a command,
 // another window or page) ends the word, and it is handed out as finished.
@@ -29,14 +30,12 @@ public:
         bool kana = false;        // the kana of a composition, one word or several; no previous
     };
 
-    // A key going down, with Shift held or not.
-    void Key(std::uint8_t virtualKey, bool shift);
-    // Characters typed as they are.
-    void Text(std::u32string_view text);
+    // A key went down, as the IME state took it.
+    void Key(const KeyStep& step);
+    // Characters typed as they are; kana among them are the IME's when it is on.
+    void Text(std::u32string_view text, bool imeOn);
     // Something that is no writing ends the word, and the next has no previous.
     void Break();
-    // For a writer whose IME is on already.
-    void StartWithImeOn() { ime_ = ImeComposition::On(); }
     // A prediction finished the word: it ends, and the predicted word (not
     // the kana typed before it in the same composition) comes before the next.
     void EndWithPrediction(std::u32string_view predicted);
@@ -47,9 +46,6 @@ public:
     const std::u32string& Previous() const { return previous_; }
     // Whether a word or a composition is being written.
     bool Writing() const { return !word_.empty() || !composed_.empty(); }
-    // Letters typed into the IME that are no kana yet.
-    bool RomajiPending() const { return !ime_.Pending().empty(); }
-    bool ImeOn() const { return ime_.IsOn(); }
     // The words finished since last asked.
     std::vector<Finished> TakeFinished();
 
@@ -61,7 +57,6 @@ public:
         TextFields(tracker.word_, io);
         TextFields(tracker.previous_, io);
         TextFields(tracker.composed_, io);
-        ImeComposition::KeyFields(tracker.ime_, io);
     }
 
 private:
@@ -79,8 +74,11 @@ private:
     std::u32string word_;
     std::u32string previous_;
     std::u32string composed_;  // with the IME on: the kana since the last end that is no prediction
-    ImeComposition ime_;
     std::vector<Finished> finished_;
 };
+
+// Whether a character goes on with a word being written: a letter, an
+// apostrophe inside a Latin word, or a kana (with ー) of a composition.
+bool IsWordCharacter(char32_t c, bool kana);
 
 }  // namespace scankeys

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/application.h"
+#include "ui/page_order.h"
 
 namespace scankeys::ui {
 
@@ -52,12 +53,7 @@ void PageControl::NativeActivePageChanged(TabSheet* page) {
 }
 
 TabSheet* PageControl::FindNextPage(const TabSheet* current, bool goForward) const {
-    const int count = PageCount();
-    if (count == 0) return nullptr;
-    int index = IndexOf(current);
-    if (index < 0) index = goForward ? count - 1 : 0;
-    index = goForward ? (index + 1) % count : (index + count - 1) % count;
-    return Page(index);
+    return Page(NextPageIndex(PageCount(), IndexOf(current), goForward));
 }
 
 void PageControl::ChildAdded(Control& child) {

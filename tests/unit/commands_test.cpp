@@ -22,7 +22,7 @@ protected:
         services.Clear();
     }
     ULabel& LabelOf(UTabSheet& sheet, int group = 1, int index = 0) { return *sheet.GroupMap.at(group).at(index); }
-    void Fire(ULabel& label) { label.FireLabel(services, Active() ? Active()->LockFlags : 0); }
+    void Fire(ULabel& label) { label.FireLabel(services, Active() ? Active()->LockFlags : 0, *form); }
     static std::string Command(int code, const std::string& rest = "") {
         return "c" + std::to_string(code) + ",1,0,0,9,9,0,2," + std::to_string(code) + rest;
     }
@@ -34,7 +34,7 @@ TEST_F(CommandsTest, LocksHoldTheirKeysOnEverySheetWithTheirIndicators) {
                "m,1,0,0,9,9,0,0,1"});
     UTabSheet& a = *Page(0);
     Fire(LabelOf(a, 1, 0));  // Shift lock on
-    EXPECT_EQ(form->LockFlags, 1);
+    EXPECT_EQ(form->firing.LockFlags, 1);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Page(i)->LockFlags, 1);
     EXPECT_TRUE(Visible(form->ShiftLockLabel));
     Fire(LabelOf(a, 1, 3));
@@ -45,7 +45,7 @@ TEST_F(CommandsTest, LocksHoldTheirKeysOnEverySheetWithTheirIndicators) {
                                          "mouse 0x0002", "mouse 0x0004"}));
     Fire(LabelOf(a, 1, 1));  // Ctrl lock on, then Shift off
     Fire(LabelOf(a, 1, 0));
-    EXPECT_EQ(form->LockFlags, 2);
+    EXPECT_EQ(form->firing.LockFlags, 2);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Page(i)->LockFlags, 2);
     EXPECT_FALSE(Visible(form->ShiftLockLabel));
     EXPECT_TRUE(Visible(form->CtrlLockLabel));

@@ -108,7 +108,7 @@ TEST(LoadFromRecord, FillsTheLabelOrStopsAtTheFirstFailingField) {
         ULabel label(nullptr, nullptr, font, 0);
         label.SetBounds(1, 2, 3, 4);
         label.KeyData = {0x99};  // emptied first, whatever happens
-        label.CommandHandler = [](ULabel&) {};
+        label.CommandHandler = [](ULabel&, PanelCommands&) {};
         std::string error;
         std::int32_t group = 0;
         try {

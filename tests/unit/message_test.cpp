@@ -46,7 +46,7 @@ TEST_F(MessageLineTest, ShowsTheLastFortyCharacters) {
     Start();
     for (const int press : {1, 0, 1}) Tick(press);  // enter the first group, choose and fire its label
     EXPECT_EQ(Shown(), "3456789 abcdefghij,klmnopqrstuvwxyzABCDE");  // 43 less 3
-    EXPECT_EQ(EncodeUtf8(form->Message().Text()), "0123456789 abcdefghij,klmnopqrstuvwxyzABCDE");
+    EXPECT_EQ(EncodeUtf8(form->MessageText()), "0123456789 abcdefghij,klmnopqrstuvwxyzABCDE");
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST_F(SamplesTest, TypesAKeyClicksAndLocksShift) {
     EXPECT_EQ(Use("次のシート"), Names{});
     EXPECT_EQ(Cp932ToUtf8(Active()->Caption()), "道具");
     EXPECT_EQ(Use("Shiftロック"), Names{});
-    EXPECT_EQ(form->LockFlags, 1);
+    EXPECT_EQ(form->firing.LockFlags, 1);
     EXPECT_TRUE(form->ShiftLockLabel->Visible());
     EXPECT_EQ(Use("次のシート"), Names{});
     EXPECT_EQ(Cp932ToUtf8(Active()->Caption()), "五十音");

@@ -405,7 +405,7 @@ TEST_F(SimulateTest, TheMessageAsItIsWrittenSaidAndCleared) {
         {11, "\"keydown 0x08\",\"keyup 0x08\",\"message ab, \""},
         {15, keys + "\"message ab, かなk\""},
         {19, "\"say ab, かなk\""},
-        {23, "\"message \""},
+        {23, "\"message k\""},  // the IME still holds k: the next letter goes on with it
     };
     for (const auto& f : fired) ExpectTick(ticks, f.tick, "ScanGroups", std::to_string((f.tick - 1) / 2), f.events, "fired");
     // Nothing else happened on any other tick.

@@ -29,7 +29,7 @@ protected:
     void LoadAtRunTime(const std::string& file) {
         ULabel loader(nullptr);
         loader.SheetFile = dir.File(file);
-        form->Timer1->Dispatch([&] { OpenSheetFile(loader); });
+        form->Timer1->Dispatch([&] { form->OpenSheetFile(loader); });
     }
 };
 
@@ -276,28 +276,28 @@ TEST_F(SheetsTest, TheActivePageFollowsLoadsRefusalsAndCloses) {
 
     pages.SetActivePage(Page(1));
     loader.SheetFile = dir.File("A.ini");  // refused at run time: the first page becomes active
-    OpenSheetFile(loader);
+    form->OpenSheetFile(loader);
     EXPECT_EQ(PageNames(), (Names{"SheetA", "SheetB", "SheetC"}));
     EXPECT_EQ(Active()->Name(), "SheetA");
 
     pages.SetActivePage(Page(1));
-    CloseActiveSheet();  // B: the next one, C
+    form->CloseActiveSheet();  // B: the next one, C
     EXPECT_EQ(Active()->Name(), "SheetC");
-    CloseActiveSheet();  // C, the last: wraps to A
+    form->CloseActiveSheet();  // C, the last: wraps to A
     EXPECT_EQ(Active()->Name(), "SheetA");
 
-    form->LockFlags = 4;
+    form->firing.LockFlags = 4;
     loader.SheetFile = dir.File("D.ini");
-    OpenSheetFile(loader);
+    form->OpenSheetFile(loader);
     EXPECT_EQ(PageNames(), (Names{"SheetA", "SheetD"}));
     EXPECT_EQ(Active()->Name(), "SheetD");
     EXPECT_EQ(Active()->LockFlags, 4);
     EXPECT_EQ(Page(0)->LockFlags, 0);
 
-    CloseActiveSheet();
-    CloseActiveSheet();
+    form->CloseActiveSheet();
+    form->CloseActiveSheet();
     EXPECT_EQ(Active(), nullptr);
-    CloseActiveSheet();  // nothing to close
+    form->CloseActiveSheet();  // nothing to close
     EXPECT_EQ(pages.PageCount(), 0);
 }
 

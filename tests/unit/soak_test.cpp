@@ -40,10 +40,10 @@ protected:
         }
         ASSERT_GE(form->DwellCount, 1);
         ASSERT_LE(form->DwellCount, form->Wait);
-        for (int i = 0; i < form->PageControl1->PageCount(); ++i) ASSERT_EQ(Page(i)->LockFlags, form->LockFlags);
-        ASSERT_EQ(form->ShiftLockLabel->Visible(), (form->LockFlags & 1) != 0);
-        ASSERT_EQ(form->CtrlLockLabel->Visible(), (form->LockFlags & 2) != 0);
-        ASSERT_EQ(form->AltLockLabel->Visible(), (form->LockFlags & 4) != 0);
+        for (int i = 0; i < form->PageControl1->PageCount(); ++i) ASSERT_EQ(Page(i)->LockFlags, form->firing.LockFlags);
+        ASSERT_EQ(form->ShiftLockLabel->Visible(), (form->firing.LockFlags & 1) != 0);
+        ASSERT_EQ(form->CtrlLockLabel->Visible(), (form->firing.LockFlags & 2) != 0);
+        ASSERT_EQ(form->AltLockLabel->Visible(), (form->firing.LockFlags & 4) != 0);
         ASSERT_EQ(form->TouchLabel->Visible(), form->TouchOn);
         ASSERT_TRUE(services.openHandles.empty());
     }

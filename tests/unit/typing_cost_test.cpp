@@ -223,7 +223,7 @@ protected:
         if (model.learns) model.predicts = true;
         auto cost = tool::FindTypingCost(model, U32(text));
         if (cost) {
-            EXPECT_EQ(tool::ReplayTyping(appDir, cost->pattern, false, learn), U32(text)) << cost->pattern;
+            EXPECT_EQ(tool::ReplayTyping(appDir, cost->pattern, learn), U32(text)) << cost->pattern;
         }
         return cost;
     }
@@ -276,17 +276,17 @@ TEST(KanaPredictionCost, LearningFollowsCompositionsWherePredictionsWereTaken) {
                    "N,1,0,0,9,9,0,1,0x4E", "J,1,0,0,9,9,0,1,0x4A", "I,1,0,0,9,9,0,1,0x49", "H,1,0,0,9,9,0,1,0x48",
                    "W,1,0,0,9,9,0,1,0x57", "O,1,0,0,9,9,0,1,0x4F", "comma,1,0,0,9,9,0,1,0xBC",
                    "Enter,1,0,0,9,9,0,1,0x0D"},
-                  "Prediction=ja\r\n");
+                  "Prediction=ja\r\nImeOn=1\r\n");
         const std::string appDir = app.Path();
         const auto cost = [&](bool learn) {
             tool::ScanModel model = tool::BuildScanModel(appDir);
             std::u32string text = U32(c.text);
-            tool::TypeKanaThroughIme(model, text);
+            tool::ToImeReading(text);
             model.learns = learn;
             model.predicts = true;
             auto found = tool::FindTypingCost(model, text);
             if (found) {
-                EXPECT_EQ(tool::ReplayTyping(appDir, found->pattern, true, learn), text) << c.what << found->pattern;
+                EXPECT_EQ(tool::ReplayTyping(appDir, found->pattern, learn), text) << c.what << found->pattern;
             }
             return found;
         };
@@ -426,12 +426,12 @@ TEST_P(KanaCostTest, TheSearchFindsTheOptimumThroughTheImeAndTheProgramTypesIt) 
     const KanaCost& c = GetParam();
     AppDir app;
     app.global = "RepeatFire=0\r\n";
-    app.Sheet("s.ini", c.sheet);
+    app.Sheet("s.ini", c.sheet, "ImeOn=1\r\n");
     const std::string appDir = app.Path();
     tool::ScanModel model = tool::BuildScanModel(appDir);
     std::u32string text = U32(c.text);
-    tool::TypeKanaThroughIme(model, text);
-    EXPECT_TRUE(model.ime);
+    tool::ToImeReading(text);
+    EXPECT_TRUE(model.imeReachable);
     std::map<char32_t, std::size_t> untypable;
     EXPECT_EQ(tool::TypableText(model, text, untypable), text);
     EXPECT_TRUE(untypable.empty());
@@ -441,29 +441,27 @@ TEST_P(KanaCostTest, TheSearchFindsTheOptimumThroughTheImeAndTheProgramTypesIt) 
     EXPECT_EQ(cost->presses, c.presses);
     EXPECT_EQ(cost->characters, text.size());
     // The keys the real program sends, through the IME: exactly the text.
-    EXPECT_EQ(tool::ReplayTyping(appDir, cost->pattern, true), text) << cost->pattern;
+    EXPECT_EQ(tool::ReplayTyping(appDir, cost->pattern), text) << cost->pattern;
 }
 
 INSTANTIATE_TEST_SUITE_P(Ime, KanaCostTest, ::testing::ValuesIn(kKanaCosts), testing::CaseName<KanaCost>);
 
-TEST(TypingCost, ATextWithoutKanaDoesNotGoThroughTheIme) {
-    tool::ScanModel model;
+TEST(TypingCost, OnlyATextWithKanaIsTakenAsTheImesReading) {
     std::u32string text = U32("ka ABC\n");
-    tool::TypeKanaThroughIme(model, text);
-    EXPECT_FALSE(model.ime);
+    tool::ToImeReading(text);
     EXPECT_EQ(text, U32("ka ABC\n"));
     std::u32string kana = U32("カナ、。");
-    tool::TypeKanaThroughIme(model, kana);
-    EXPECT_TRUE(model.ime);
+    tool::ToImeReading(kana);
     EXPECT_EQ(kana, U32("かな、。"));
 }
 
 TEST(TypingCost, ThroughTheImeKanjiAndLettersWithoutAWayToTurnItOffAreUntypable) {
     AppDir app;
-    app.Sheet("s.ini", {"ka,1,0,0,9,9,0,1,0x4B,0x41", "A,1,0,0,9,9,0,1,0x41", "N,1,0,0,9,9,0,1,0x4E"});
+    app.Sheet("s.ini", {"ka,1,0,0,9,9,0,1,0x4B,0x41", "A,1,0,0,9,9,0,1,0x41", "N,1,0,0,9,9,0,1,0x4E"},
+              "ImeOn=1\r\n");
     tool::ScanModel model = tool::BuildScanModel(app.Path());
     std::u32string text = U32("か漢ナaんあ。");
-    tool::TypeKanaThroughIme(model, text);
+    tool::ToImeReading(text);
     std::map<char32_t, std::size_t> untypable;
     // な is spelt by N and A; ん by N twice; 。 has no key here.
     EXPECT_EQ(tool::TypableText(model, text, untypable), U32("かなんあ"));
@@ -473,10 +471,10 @@ TEST(TypingCost, ThroughTheImeKanjiAndLettersWithoutAWayToTurnItOffAreUntypable)
 TEST(TypingCost, ALabelThatOnlySpellsGetsTheTicksThatLedToItsOwnFiring) {
     AppDir app;
     app.global = "RepeatFire=0\r\n";
-    app.Sheet("s.ini", {"X,1,0,0,9,9,0,1,0x58", "K,1,0,0,9,9,0,1,0x4B", "A,1,0,0,9,9,0,1,0x41"});
+    app.Sheet("s.ini", {"X,1,0,0,9,9,0,1,0x58", "K,1,0,0,9,9,0,1,0x4B", "A,1,0,0,9,9,0,1,0x41"}, "ImeOn=1\r\n");
     tool::ScanModel model = tool::BuildScanModel(app.Path());
     std::u32string text = U32("か");
-    tool::TypeKanaThroughIme(model, text);
+    tool::ToImeReading(text);
     const auto cost = tool::FindTypingCost(model, text);
     ASSERT_TRUE(cost.has_value());
     EXPECT_EQ(cost->labelTicks, (std::map<int, double>{{1, 5.0}, {2, 7.0}}));
@@ -485,8 +483,9 @@ TEST(TypingCost, ALabelThatOnlySpellsGetsTheTicksThatLedToItsOwnFiring) {
 TEST(TypingCost, TheCommandCountsKanaAndChecksTheReplayThroughTheIme) {
     AppDir app;
     app.global = "RepeatFire=0\r\n";
-    app.Sheet("s.ini", {"X,1,0,0,9,9,0,1,0x58", "ka,1,0,0,9,9,0,1,0x4B,0x41", "N,1,0,0,9,9,0,1,0x4E",
-                        "Enter,1,0,0,9,9,0,1,0x0D"});
+    const std::vector<std::string> labels = {"X,1,0,0,9,9,0,1,0x58", "ka,1,0,0,9,9,0,1,0x4B,0x41",
+                                             "N,1,0,0,9,9,0,1,0x4E", "Enter,1,0,0,9,9,0,1,0x0D"};
+    app.Sheet("s.ini", labels, "ImeOn=1\r\n");
     const std::string appDir = app.Path();
     app.dir.Write("text.txt", "カかん\r\n漢");
     std::ostringstream out, err;
@@ -495,8 +494,10 @@ TEST(TypingCost, TheCommandCountsKanaAndChecksTheReplayThroughTheIme) {
     EXPECT_NE(out.str().find("untypable:\n  \"漢\" 1\n"), std::string::npos) << out.str();
     const std::string shown = out.str();
     const std::string pattern = shown.substr(shown.find("pattern: ") + 9, shown.find('\n', shown.find("pattern: ")) - shown.find("pattern: ") - 9);
-    EXPECT_EQ(tool::ReplayTyping(appDir, pattern, true), U32("かかん\n"));
-    EXPECT_EQ(tool::ReplayTyping(appDir, pattern), U32("kakan\n\n")) << "without the IME the keys are letters";
+    EXPECT_EQ(tool::ReplayTyping(appDir, pattern), U32("かかん\n"));
+    app.sheets.clear();
+    app.Sheet("s.ini", labels);  // a sheet that does not turn the IME on
+    EXPECT_EQ(tool::ReplayTyping(app.Path(), pattern), U32("kakan\n\n")) << "without the IME the keys are letters";
 }
 
 TEST(KeyboardJp109, KeysTypeTheirCharacters) {
@@ -567,7 +568,8 @@ TEST(Optimize, MovesTheTextsLabelOffTheCostlyFirstPlace) {
 
 TEST(Optimize, AKanaTextThroughTheIme) {
     AppDir app;
-    app.Sheet("s.ini", {"ka,1,0,0,9,9,0,1,0x4B,0x41", "X,1,10,0,9,9,0,1,0x58", "Y,1,20,0,9,9,0,1,0x59"});
+    app.Sheet("s.ini", {"ka,1,0,0,9,9,0,1,0x4B,0x41", "X,1,10,0,9,9,0,1,0x58", "Y,1,20,0,9,9,0,1,0x59"},
+              "ImeOn=1\r\n");
     const std::string appDir = app.Path();
     app.dir.Write("text.txt", "カ");
     std::ostringstream out, err;

@@ -1,4 +1,5 @@
 #include "labels/ulabel.h"
+#include "panel_stub.h"
 
 #include <gtest/gtest.h>
 
@@ -77,8 +78,9 @@ TEST(ULabel, FireLabelDoesWhatItsKindSays) {
         ULabel label(nullptr, nullptr, ui::Font{}, 0);
         label.LabelKind = c.kind;
         label.KeyData = c.keys;
-        label.CommandHandler = [](ULabel&) { ++handled; };
-        label.FireLabel(services, 1);
+        label.CommandHandler = [](ULabel&, PanelCommands&) { ++handled; };
+        testing::PanelStub panel(services);
+        label.FireLabel(services, 1, panel);
         EXPECT_EQ(services.Actions(), c.events) << "kind " << c.kind;
         EXPECT_EQ(handled, c.handlerCalls) << "kind " << c.kind;
     }
@@ -89,7 +91,8 @@ TEST(ULabel, ACommandLabelWithoutHandlerDoesNothing) {
     ULabel label(nullptr, nullptr, ui::Font{}, 0);
     label.LabelKind = kCommandLabel;
     label.CommandCode = 19;
-    label.FireLabel(services, 7);
+    testing::PanelStub panel(services);
+    label.FireLabel(services, 7, panel);
     EXPECT_TRUE(services.calls.empty());
 }
 
@@ -97,9 +100,10 @@ TEST(ULabel, AHandlerMayDestroyItsOwnLabel) {
     ui::Panel sheet(nullptr);
     auto* label = new ULabel(nullptr, &sheet, ui::Font{}, 0);
     label->LabelKind = kCommandLabel;
-    label->CommandHandler = [](ULabel& self) { delete &self; };
+    label->CommandHandler = [](ULabel& self, PanelCommands&) { delete &self; };
     FakeServices services;
-    label->FireLabel(services, 0);  // AddressSanitizer would catch a touch afterwards
+    testing::PanelStub panel(services);
+    label->FireLabel(services, 0, panel);  // AddressSanitizer would catch a touch afterwards
     EXPECT_TRUE(sheet.Controls().empty());
 }
 

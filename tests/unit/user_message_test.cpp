@@ -30,18 +30,20 @@ TEST(UserMessageTest, KeysTextsBackspaceAndTheIme) {
     };
     for (const auto& c : cases) {
         UserMessage message;
+        ImeComposition ime;  // off, as the panel starts
         bool shift = false;
         for (const std::uint8_t key : c.keys) {
             if (key == kShift) {
                 shift = !shift;
                 continue;
             }
-            message.Key(key, shift);
+            message.Key(TypeKey(ime, key, shift));
         }
-        message.Append(*DecodeTypingText(c.text));
-        EXPECT_EQ(EncodeUtf8(message.Text()), c.message) << c.what;
+        // As the panel sends a text: romaji pending stays letters.
+        if (!c.text.empty()) message.Append(EndRomajiAsLetters(ime) + *DecodeTypingText(c.text));
+        EXPECT_EQ(EncodeUtf8(message.Text(ime)), c.message) << c.what;
         message.Clear();
-        EXPECT_EQ(message.Text(), U"") << c.what;
+        EXPECT_EQ(message.Text(ImeComposition()), U"") << c.what;
     }
 }
 

@@ -56,6 +56,7 @@ TEST(WordTrackerTest, FollowsKeySequences) {
     };
     for (const auto& c : cases) {
         WordTracker tracker;
+        ImeComposition ime;  // off, as the panel starts
         bool shift = false;
         for (const std::uint8_t key : c.keys) {
             if (key == kShift) {
@@ -65,7 +66,7 @@ TEST(WordTrackerTest, FollowsKeySequences) {
             } else if (key == kPredicted) {
                 tracker.EndWithPrediction(tracker.Word());
             } else {
-                tracker.Key(key, shift);
+                tracker.Key(TypeKey(ime, key, shift));
             }
         }
         EXPECT_EQ(EncodeUtf8(tracker.Word()), c.word) << c.what;
@@ -79,21 +80,21 @@ TEST(WordTrackerTest, FollowsKeySequences) {
 // last) comes before the next word, not with the kana typed before it.
 TEST(WordTrackerTest, ThePredictedWordComesBeforeTheNext) {
     WordTracker tracker;
-    tracker.StartWithImeOn();
-    for (const char key : std::string("NOKOMANNDO")) tracker.Key(static_cast<std::uint8_t>(key), false);
+    ImeComposition ime = ImeComposition::On();
+    for (const char key : std::string("NOKOMANNDO")) tracker.Key(TypeKey(ime, static_cast<std::uint8_t>(key), false));
     tracker.EndWithPrediction(U"こまんど");
     EXPECT_EQ(tracker.Word(), U"");
     EXPECT_EQ(tracker.Previous(), U"こまんど");
-    tracker.Key(kComma, false);
+    tracker.Key(TypeKey(ime, kComma, false));
     EXPECT_EQ(Finished(tracker.TakeFinished()), "{のこまんど}");
 }
 
 TEST(WordTrackerTest, FollowsTextsTypedAsCharacters) {
     WordTracker tracker;
-    tracker.Text(U"well, it");
+    tracker.Text(U"well, it", false);
     EXPECT_EQ(tracker.Word(), U"it");
     EXPECT_EQ(Finished(tracker.TakeFinished()), "[>well]");
-    tracker.Text(U"s ");
+    tracker.Text(U"s ", false);
     EXPECT_EQ(tracker.Word(), U"");
     EXPECT_EQ(tracker.Previous(), U"its");
 }

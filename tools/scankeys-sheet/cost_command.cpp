@@ -2,9 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <ostream>
-#include <streambuf>
 #include <string_view>
 
 #include "base/files.h"
@@ -106,78 +104,62 @@ void WriteJson(const TypingCost& cost, const Figures& f, bool withPattern, std::
 
 namespace {
 
-// Hands every line written to it to a function as it comes, so that a replay
-// of a long text never holds the simulation's whole report.
-class LineSink : public std::streambuf {
+// What the program typed, read off the services' record: each key through
+// an IME model of the replay's own, turned on or off as the panel's was when
+// each label fired (a sheet that says how the IME is switches it), and
+// characters sent as they are with the IME off.
+class TypedByProgram final : public SimulationWatch {
 public:
-    explicit LineSink(std::function<void(std::string_view)> take) : take_(std::move(take)) {}
-
-protected:
-    int_type overflow(int_type c) override {
-        if (c == traits_type::eof()) return traits_type::not_eof(c);
-        const char one = traits_type::to_char_type(c);
-        xsputn(&one, 1);
-        return c;
-    }
-    std::streamsize xsputn(const char* text, std::streamsize count) override {
-        std::string_view rest(text, static_cast<std::size_t>(count));
-        for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1)) {
-            if (line_.empty()) {
-                take_(rest.substr(0, end));
-            } else {
-                line_.append(rest.substr(0, end));
-                take_(line_);
-                line_.clear();
+    void Actions(const std::vector<std::string>& actions) override {
+        for (const std::string& action : actions) {
+            if (!text_) return;
+            if (action.rfind("typetext ", 0) == 0) {
+                const auto sent = DecodeTypingText(Cp932ToUtf8(action.substr(9)));
+                if (ime_.IsOn() || !sent) {
+                    text_.reset();  // the IME model does not follow characters sent into it
+                } else {
+                    *text_ += *sent;
+                }
+                continue;
+            }
+            const bool down = action.rfind("keydown 0x", 0) == 0, up = action.rfind("keyup 0x", 0) == 0;
+            if (!down && !up) continue;
+            const auto key = static_cast<std::uint8_t>(std::stoul(action.substr(action.find("0x") + 2, 2), nullptr, 16));
+            if (key == 0x10 || key == 0xA0 || key == 0xA1) {
+                shift_ = down;
+            } else if (down) {
+                Add(TypeKey(ime_, key, shift_));
             }
         }
-        line_.append(rest);
-        return count;
+    }
+    void Firing(bool imeOn) override {
+        if (text_ && imeOn != ime_.IsOn()) Add(SwitchIme(ime_, imeOn));
+    }
+    // Nothing once a key typed no text, or romaji is left unmade.
+    std::optional<std::u32string> Text() const {
+        return ime_.Pending().empty() ? text_ : std::nullopt;
     }
 
 private:
-    std::function<void(std::string_view)> take_;
-    std::string line_;
+    void Add(const KeyStep& step) {
+        if (step.kind == KeyStep::kMade) {
+            *text_ += step.made;
+        } else if (step.kind != KeyStep::kModifier) {
+            text_.reset();
+        }
+    }
+
+    ImeComposition ime_;
+    bool shift_ = false;
+    std::optional<std::u32string> text_ = std::u32string();
 };
 
 }  // namespace
 
-std::optional<std::u32string> ReplayTyping(const std::string& appDir, const std::string& pattern, bool ime, bool learn) {
-    TypedText plain;
-    ImeTypedText throughIme;
-    bool sentThroughIme = false;  // characters sent as they are, which the IME model does not follow
-    const auto key = [&](std::uint8_t virtualKey, bool down) {
-        if (ime) {
-            throughIme.Key(virtualKey, down);
-        } else {
-            plain.Key(virtualKey, down);
-        }
-    };
-    // Every key event of a tick, in order: "keydown 0x41", "keyup 0x41", and
-    // characters sent as they are: "type <text>". A tick without events, as
-    // most are, needs no parsing.
-    LineSink sink([&](std::string_view line) {
-        if (line.ends_with("\"events\":[]}")) return;
-        const Json tick = Json::parse(line);
-        for (const Json& event : tick.at("events")) {
-            const std::string text = event.get<std::string>();
-            if (text.rfind("type ", 0) == 0) {
-                const auto sent = DecodeTypingText(text.substr(5));
-                if (ime || !sent) {
-                    sentThroughIme = true;
-                } else {
-                    plain.Append(*sent);
-                }
-                continue;
-            }
-            const bool down = text.rfind("keydown 0x", 0) == 0, up = text.rfind("keyup 0x", 0) == 0;
-            if (down || up) key(static_cast<std::uint8_t>(std::stoul(text.substr(text.find("0x") + 2, 2), nullptr, 16)), down);
-        }
-    });
-    std::ostream report(&sink);
-    Simulate(appDir, pattern, report, PredictionStart{learn, ime});
-    if (sentThroughIme) return std::nullopt;
-    if (!ime) return plain.Text();
-    return throughIme.Composition().Pending().empty() ? throughIme.Text() : std::nullopt;
+std::optional<std::u32string> ReplayTyping(const std::string& appDir, const std::string& pattern, bool learn) {
+    TypedByProgram typed;
+    SimulateWatched(appDir, pattern, PredictionStart{learn}, typed);
+    return typed.Text();
 }
 
 int RunCost(const std::string& appDir, const std::string& textFile, bool json, bool withPattern, std::ostream& out,
@@ -193,8 +175,8 @@ int RunCost(const std::string& appDir, const std::string& textFile, bool json, b
         return 2;
     }
     std::u32string kana = *text;
+    ToImeReading(kana);
     ScanModel model = BuildScanModel(appDir);
-    TypeKanaThroughIme(model, kana);
     model.learns = learn && model.predictionLabels;
     if (model.learns) model.predicts = true;
     if (!model.unmodelled.empty()) {
@@ -214,7 +196,7 @@ int RunCost(const std::string& appDir, const std::string& textFile, bool json, b
     }
     cost->untypable = std::move(untypable);
     // The model's way, through the real program: exactly the text, or nothing.
-    const auto replayed = ReplayTyping(appDir, cost->pattern, model.ime, model.learns);
+    const auto replayed = ReplayTyping(appDir, cost->pattern, model.learns);
     if (!replayed || *replayed != typable) {
         err << "internal error: the program typed ";
         if (replayed) {

@@ -11,13 +11,11 @@
 namespace scankeys::tool {
 
 // What the program types when the switch follows the pattern (one state a
-// tick), read off the simulator's report; nothing when a key typed no text.
-// With `ime` the keys go through the Japanese IME, on at the start, and
-// romaji left unmade at the end are no text either.
-// The prediction labels start from no user's words, and learn as they go
-// only with `learn`.
-std::optional<std::u32string> ReplayTyping(const std::string& appDir, const std::string& pattern, bool ime = false,
-                                           bool learn = false);
+// tick), read off what the simulated program sends: its keys through an IME
+// model that the panel's own IME state turns on and off; nothing when a key
+// typed no text, or romaji is left unmade at the end. The prediction labels
+// start from no user's words, and learn as they go only with `learn`.
+std::optional<std::u32string> ReplayTyping(const std::string& appDir, const std::string& pattern, bool learn = false);
 
 // appDir and textFile are Shift_JIS paths; appDir ends with its separator.
 // Exit status: 0 all typed, 1 some characters untypable, 2 the text is not

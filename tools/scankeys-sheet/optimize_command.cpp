@@ -53,12 +53,12 @@ std::string Join(const std::vector<std::string>& fields) {
 
 // What typing the text costs with the folder as it is; prints nothing.
 std::optional<TypingCost> Measure(const std::string& appDir, std::u32string text) {
+    ToImeReading(text);
     ScanModel model = BuildScanModel(appDir);
-    TypeKanaThroughIme(model, text);
     std::map<char32_t, std::size_t> untypable;
     const std::u32string typable = TypableText(model, text, untypable);
     auto cost = FindTypingCost(model, typable);
-    if (!cost || ReplayTyping(appDir, cost->pattern, model.ime) != typable) return std::nullopt;
+    if (!cost || ReplayTyping(appDir, cost->pattern) != typable) return std::nullopt;
     cost->untypable = std::move(untypable);
     return cost;
 }
@@ -141,7 +141,7 @@ int RunOptimize(const std::string& appDir, const std::string& textFile, const st
         return 2;
     }
     std::u32string kana = *text;
-    TypeKanaThroughIme(model, kana);
+    ToImeReading(kana);
     const IniDocument ini = IniDocument::Parse(*sheetBytes);
     const std::string name = SheetName(ini);
     int sheet = -1;

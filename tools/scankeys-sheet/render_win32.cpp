@@ -136,7 +136,7 @@ int RunRender(const std::string& appDir, const std::string& sheetFile, const std
             return 2;
         }
         ScanModel model = BuildScanModel(appDir);
-        TypeKanaThroughIme(model, *text);
+        ToImeReading(*text);
         const IniDocument ini = IniDocument::Load(sheetFile);
         const std::string name = SheetName(ini);
         int page = -1;

@@ -1,11 +1,116 @@
 #include "scan_model.h"
 
+#include "labels/synthesis.h"
+#include "sheets/command_codes.h"
+#include "ui/page_order.h"
+
 
 namespace scankeys::tool {
 namespace {
 
-// The model's side of the scanner: the sheets' shapes, and what firing a
-// label does to the text, the locks and the pages. Nothing is painted.
+// The model's record of what the firing core asks: what it types, the pages
+// as the scanner has them. What the model does not follow answers false.
+class ModelFiring final : public FiringOutput {
+public:
+    // `scan`: the scanner's output, for the firings that move the scanner.
+    ModelFiring(const ScanModel& model, TypingState& state, ScanOutput* scan, std::u32string& typed)
+        : model_(model), state_(state), scan_(scan), typed_(typed) {}
+
+    bool SendKeys(const std::vector<std::uint8_t>&, std::int32_t) override { return true; }
+    // Characters sent as they are bypass the IME: only followed with it off.
+    bool TypeText(std::string_view) override { return !state_.firing.ime.IsOn(); }
+    bool Mouse(const std::vector<std::uint8_t>&) override { return false; }
+    bool Command(const LabelAction& action) override {
+        switch (action.code) {
+            case CmdKeyTouch:
+            case CmdFaster:  // the pace changes the seconds, not the ticks
+            case CmdSlower:
+            case CmdSayText: return true;
+            default: return false;  // programs, dialogs, closing windows, quitting
+        }
+    }
+    bool Wrote(const KeyStep& step) override {
+        if (step.kind == KeyStep::kModifier) return true;
+        if (step.kind != KeyStep::kMade) return false;
+        typed_ += step.made;
+        return true;
+    }
+    bool WroteText(std::u32string_view text) override {
+        typed_ += text;
+        return true;
+    }
+
+    std::int32_t PageCount() override { return static_cast<std::int32_t>(state_.scanner.PageCount()); }
+    std::int32_t ActivePage() override { return state_.scanner.ActivePage(); }
+    std::string PageName(std::int32_t page) override {
+        return model_.sheets[static_cast<std::size_t>(state_.scanner.Page(static_cast<std::size_t>(page)).sheet)].name;
+    }
+    void SetActivePage(std::int32_t page) override { state_.scanner.SetPages(PageSheets(), page); }
+    void ReturnToGroupScan() override { state_.scanner.ReturnToGroupScan(*scan_); }
+    std::optional<std::string> SheetNameOf(const std::string& file) override {
+        const auto known = model_.sheetOfFile.find(file);
+        if (known == model_.sheetOfFile.end() || known->second < 0 || state_.scanner.PageCount() == kMaxModelPages)
+            return std::nullopt;
+        loading_ = known->second;
+        return model_.sheets[static_cast<std::size_t>(loading_)].name;
+    }
+    bool AddSheet(const std::string&) override {
+        std::vector<std::int32_t> sheets = PageSheets();
+        sheets.push_back(loading_);
+        state_.scanner.SetPages(sheets, state_.scanner.ActivePage());
+        return true;
+    }
+    bool ClosePage(std::int32_t page) override {
+        // A start-up sheet, once closed, stays closed: what only it types
+        // could never come again, which a search that looks one character
+        // ahead cannot see. Not followed.
+        if (state_.scanner.Page(static_cast<std::size_t>(page)).sheet < model_.startPages) return false;
+        std::vector<std::int32_t> sheets = PageSheets();
+        const auto count = static_cast<std::int32_t>(sheets.size());
+        sheets.erase(sheets.begin() + page);
+        state_.scanner.SetPages(sheets, ui::ActiveAfterRemoving(count, page));
+        return true;
+    }
+    void LocksChanged(std::int32_t) override {}
+    void Pause() override { state_.scanner.Pause(*scan_); }
+    void Bell() override { state_.scanner.Ring(*scan_); }
+    // Worked out once for a word: the search asks again and again.
+    const std::vector<Prediction>* Offered(bool kana, const WordTracker& words) override {
+        static const UserWords kNoWords;
+        const auto& dictionary = model_.dictionaries[kana ? 1 : 0];
+        if (!dictionary) return nullptr;
+        auto [known, added] = model_.predictionMemo->offered.try_emplace({kana, words.Word(), words.Previous()});
+        if (added)
+            known->second = Predict(*dictionary, model_.userWords ? *model_.userWords : kNoWords,
+                                    kana ? PredictionLanguage::kJapanese : PredictionLanguage::kEnglish, words.Word(),
+                                    words.Previous(), kPredictionSlots);
+        return &known->second;
+    }
+
+private:
+    std::vector<std::int32_t> PageSheets() const {
+        std::vector<std::int32_t> sheets;
+        for (std::size_t p = 0; p < state_.scanner.PageCount(); ++p) sheets.push_back(state_.scanner.Page(p).sheet);
+        return sheets;
+    }
+
+    const ScanModel& model_;
+    TypingState& state_;
+    ScanOutput* scan_;
+    std::u32string& typed_;
+    std::int32_t loading_ = -1;  // the model sheet SheetNameOf found
+};
+
+// The active page's IME, as the panel follows it after each firing.
+bool FollowActive(const ScanModel& model, TypingState& state, FiringOutput& out) {
+    const std::int32_t active = state.scanner.ActivePage();
+    if (active < 0) return FollowActivePage(state.firing, FiringState::kNoSheet, std::nullopt, out);
+    const std::int32_t sheet = state.scanner.Page(static_cast<std::size_t>(active)).sheet;
+    return FollowActivePage(state.firing, sheet, model.sheets[static_cast<std::size_t>(sheet)].imeOn, out);
+}
+
+// The model's side of the scanner: the sheets' shapes, and each firing
+// through the firing core. Nothing is painted.
 class ModelOutput final : public ScanOutput {
 public:
     ModelOutput(const ScanModel& model, TypingState& state, std::u32string& typed, int& fired)
@@ -28,10 +133,12 @@ public:
 
     bool Fire(const ScanPage& page) override {
         fired_ = Sheet(page.sheet).groups[static_cast<std::size_t>(page.CurrentGroup)][static_cast<std::size_t>(page.ItemIndex)];
+        const LabelAction& action = model_.actions[static_cast<std::size_t>(fired_)];
         const std::size_t before = typed_.size();
-        if (Perform(fired_) &&
-            (!state_.predicts ||
-             FollowWord(model_.actions[static_cast<std::size_t>(fired_)], std::u32string_view(typed_).substr(before))))
+        const bool wasWriting = state_.firing.words.Writing();
+        ModelFiring effects(model_, state_, this, typed_);
+        if (FireAction(action, state_.firing, effects) && FollowActive(model_, state_, effects) &&
+            (!state_.firing.followsWords || KeepsToTheText(action, wasWriting, std::u32string_view(typed_).substr(before))))
             return true;
         failed = true;
         return false;
@@ -40,41 +147,21 @@ public:
 private:
     const ModelSheet& Sheet(std::int32_t sheet) const { return model_.sheets[static_cast<std::size_t>(sheet)]; }
 
-    std::vector<std::int32_t> PageSheets() const {
-        std::vector<std::int32_t> sheets;
-        for (std::size_t p = 0; p < state_.scanner.PageCount(); ++p) sheets.push_back(state_.scanner.Page(p).sheet);
-        return sheets;
-    }
-
-    // The page that follows `page` in tab order, wrapping.
-    std::int32_t NextPage(std::int32_t page, bool forward) const {
-        const auto count = static_cast<std::int32_t>(state_.scanner.PageCount());
-        if (count == 0) return -1;
-        if (page < 0) page = forward ? count - 1 : 0;
-        return forward ? (page + 1) % count : (page + count - 1) % count;
-    }
-
-    // The word being written after a firing, as the program follows it:
-    // typed keys add to it, what is no writing ends it (a lock only changes
-    // the case of what follows; a prediction follows it itself). Learning
-    // as the text goes learns the text's words: where a way cuts a word,
-    // the program learns what it has of it, as the text does only if the
-    // word ends there; a way that goes on writing it is not followed.
-    bool FollowWord(const LabelAction& action, std::u32string_view typed) {
+    // Learning as the text goes learns the text's words: where a way cuts a
+    // word, the program learns what it has of it, as the text does only if
+    // the word ends there; a way that goes on writing it is not followed.
+    bool KeepsToTheText(const LabelAction& action, bool wasWriting, std::u32string_view typed) {
         switch (action.kind) {
-            case LabelAction::kType: {
-                const bool shift = action.shiftHeld || (state_.locks & 1);
-                const bool wasWriting = state_.words.Writing();
-                for (std::uint8_t key : action.keys) state_.words.Key(key, shift);
+            case LabelAction::kKeys:
+            case LabelAction::kText: {
                 if (state_.cutWord) {
                     // What would have gone on with the word in the text (an
                     // apostrophe too) is refused; what ends it closes the cut.
                     const char32_t c = typed.empty() ? U'\0' : typed.front();
-                    const bool wordGoesOn = (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || c == U'\'' ||
-                                            (c >= U'\u3041' && c <= U'\u3096') || c == U'ー';
-                    if (wordGoesOn || state_.words.Writing()) return false;
+                    if (IsWordCharacter(c, false) || IsWordCharacter(c, true) || state_.firing.words.Writing())
+                        return false;
                     if (!typed.empty()) state_.cutWord = false;
-                } else if (model_.learns && wasWriting && !state_.words.Writing() && typed.empty()) {
+                } else if (model_.learns && wasWriting && !state_.firing.words.Writing() && typed.empty()) {
                     // A key that ends the word and types nothing (確定, an
                     // arrow) cuts it where the text does not.
                     state_.cutWord = true;
@@ -84,97 +171,9 @@ private:
             case LabelAction::kLock: return true;
             case LabelAction::kPredict: return !state_.cutWord;
             default:
-                if (model_.learns && state_.words.Writing()) state_.cutWord = true;
-                state_.words.Break();
+                if (model_.learns && wasWriting) state_.cutWord = true;
                 return true;
         }
-    }
-
-    // A prediction label: the rest of its slot's word, as the program types
-    // it. Letters: the rest and a space. Kana: their romaji through the IME,
-    // which keeps the whole reading for conversion; the word ends there.
-    bool Predicted(const LabelAction& action) {
-        static const UserWords kNoWords;
-        const auto& dictionary = model_.dictionaries[action.kana ? 1 : 0];
-        const int slot = action.slot;
-        // While romaji waits to become kana, nothing is offered.
-        if (!dictionary || slot < 1 || state_.words.RomajiPending()) return true;
-        auto [known, added] = model_.predictionMemo->offered.try_emplace({action.kana, state_.words.Word(), state_.words.Previous()});
-        if (added) {
-            // As many as any slot may ask for: the first n of them are those n would give.
-            for (const Prediction& p : Predict(*dictionary, model_.userWords ? *model_.userWords : kNoWords,
-                                               action.kana ? PredictionLanguage::kJapanese : PredictionLanguage::kEnglish,
-                                               state_.words.Word(), state_.words.Previous(), model_.predictionSlots))
-                known->second.push_back(p);
-        }
-        const std::vector<Prediction>& offered = known->second;
-        if (static_cast<std::size_t>(slot) > offered.size()) return true;  // a blank slot fires nothing
-        const Prediction& prediction = offered[static_cast<std::size_t>(slot - 1)];
-        const std::u32string rest = prediction.Rest();
-        if (!model_.ime) {
-            typed_ += rest;
-            typed_ += U' ';
-            state_.words.Text(rest + U' ');
-            return true;
-        }
-        auto keys = KeysFor(rest);
-        if (!keys) return true;  // the program types nothing for it
-        LabelAction romaji;
-        romaji.keys = std::move(*keys);
-        if (!TypeThroughIme(romaji, 0, state_.ime, typed_)) return false;
-        for (std::uint8_t key : romaji.keys) state_.words.Key(key, false);
-        state_.words.EndWithPrediction(prediction.word);
-        return true;
-    }
-
-    // What firing the label does, as the program's commands do it.
-    bool Perform(int label) {
-        Scanner& scanner = state_.scanner;
-        const LabelAction& action = model_.actions[static_cast<std::size_t>(label)];
-        switch (action.kind) {
-            case LabelAction::kType: {
-                if (model_.ime) return TypeThroughIme(action, state_.locks, state_.ime, typed_);
-                const auto& text = action.typed[static_cast<std::size_t>(state_.locks & 7)];
-                if (!text) return false;
-                typed_ += *text;
-                return true;
-            }
-            case LabelAction::kNextPage:
-            case LabelAction::kPrevPage:
-                scanner.SetPages(PageSheets(), NextPage(scanner.ActivePage(), action.kind == LabelAction::kNextPage));
-                scanner.ReturnToGroupScan(*this);
-                return true;
-            case LabelAction::kLock: state_.locks ^= action.lockBit; return true;
-            case LabelAction::kLoadSheet: {
-                std::vector<std::int32_t> sheets = PageSheets();
-                for (std::int32_t shown : sheets)
-                    if (Sheet(shown).name == Sheet(action.sheet).name) return true;  // refused: a sheet of that name is loaded
-                if (sheets.size() == kMaxModelPages) return false;
-                sheets.push_back(action.sheet);
-                scanner.SetPages(sheets, static_cast<std::int32_t>(sheets.size()) - 1);
-                return true;
-            }
-            case LabelAction::kCloseSheet: {
-                const std::int32_t closed = scanner.ActivePage();
-                if (closed < 0) return true;
-                // A start-up sheet, once closed, stays closed: what only it
-                // types could never come again, which a search that looks one
-                // character ahead cannot see. Not followed.
-                if (scanner.Page(static_cast<std::size_t>(closed)).sheet < model_.startPages) return false;
-                // The page after the closed one (wrapping) becomes active.
-                const std::int32_t next = NextPage(closed, true);
-                std::vector<std::int32_t> sheets = PageSheets();
-                sheets.erase(sheets.begin() + closed);
-                scanner.SetPages(sheets, next == closed ? -1 : next > closed ? next - 1 : next);
-                return true;
-            }
-            case LabelAction::kPredict: return Predicted(action);
-            case LabelAction::kPause: scanner.Pause(*this); return true;
-            case LabelAction::kBell: scanner.Ring(*this); return true;
-            case LabelAction::kNothing: return true;
-            case LabelAction::kForbidden: return false;
-        }
-        return false;
     }
 
     const ScanModel& model_;
@@ -185,24 +184,17 @@ private:
 
 }  // namespace
 
+
 void TypingState::AppendKey(KeyWriter& key) const {
     scanner.AppendKey(key);
-    key.Add(locks);
-    ImeComposition::KeyFields(ime, key);
-    if (predicts) {
-        WordTracker::KeyFields(words, key);
-        key.Add(cutWord);
-    }
+    FiringState::KeyFields(firing, key, firing.followsWords);
+    if (firing.followsWords) key.Add(cutWord);
 }
 
 void TypingState::RestoreKey(KeyReader& key) {
     scanner.RestoreKey(key);
-    key.Field(locks);
-    ImeComposition::KeyFields(ime, key);
-    if (predicts) {
-        WordTracker::KeyFields(words, key);
-        key.Field(cutWord);
-    }
+    FiringState::KeyFields(firing, key, firing.followsWords);
+    if (firing.followsWords) key.Field(cutWord);
 }
 
 std::string TypingState::Key() const {
@@ -213,25 +205,19 @@ std::string TypingState::Key() const {
 }
 
 bool TypeThroughIme(const LabelAction& action, std::int32_t locks, ImeComposition& ime, std::u32string& made) {
-    // As SendKeys sends them: the locks' modifiers down, then each key down and up.
-    if (!action.shiftHeld && (locks & 6)) return false;  // Ctrl or Alt: no text
-    ImeTypedText typing(ime);
-    if (action.shiftHeld || (locks & 1)) typing.Key(0x10, true);
-    for (std::uint8_t key : action.keys) {
-        typing.Key(key, true);
-        typing.Key(key, false);
+    const std::int32_t modifiers = action.modifiers == LabelAction::kSheetLocks ? locks : action.modifiers;
+    if (modifiers & (LockCtrl | LockAlt)) return false;  // shortcuts: no text
+    for (const std::uint8_t key : action.keys) {
+        const KeyStep step = TypeKey(ime, key, (modifiers & LockShift) != 0);
+        if (step.kind != KeyStep::kMade && step.kind != KeyStep::kModifier) return false;
+        made += step.made;
     }
-    if (!typing.Text()) return false;
-    made += *typing.Text();
-    ime = typing.Composition();
     return true;
 }
 
 TypingState StartState(const ScanModel& model) {
     TypingState state;
-    if (model.ime) state.ime = ImeComposition::On();
-    state.predicts = model.predicts;
-    if (model.predicts && model.ime) state.words.StartWithImeOn();
+    state.firing.followsWords = model.predicts;
     Scanner& scanner = state.scanner;
     scanner.settings = {model.wait,      model.scanMethod,   model.pressAtOnce, model.firstWait,    model.scanLoops,
                         model.repeatFire, model.fireOnChoose, model.resumeAt,    model.firstItemWait};
@@ -248,6 +234,10 @@ TypingState StartState(const ScanModel& model) {
         cursor.CurrentGroup = model.startCursors[static_cast<std::size_t>(p)].first;
         cursor.ItemIndex = model.startCursors[static_cast<std::size_t>(p)].second;
     }
+    // The start page's IME, as the panel's first look at its pages sets it.
+    std::u32string typed;
+    ModelFiring effects(model, state, nullptr, typed);
+    FollowActive(model, state, effects);
     return state;
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "panel/firing.h"
 #include "predict/predictor.h"
 #include "scan/scanner.h"
 #include "text/ime_romaji.h"
@@ -23,45 +24,22 @@
 
 namespace scankeys::tool {
 
-// What firing a label does, as far as typing is concerned.
-struct LabelAction {
-    enum Kind : std::uint8_t {
-        kType,       // types keys: `typed` under each set of lock bits
-        kNextPage,   // 194
-        kPrevPage,   // 195
-        kLoadSheet,  // 198: loads model sheet `sheet`
-        kCloseSheet, // 199
-        kLock,       // 201-203: toggles `lockBit`
-        kNothing,    // no effect on text or scanner (207, 208, 209, 213, codes without a handler)
-        kPause,      // 210
-        kBell,       // 211
-        kPredict,    // 216: types the rest of prediction `slot`'s word
-        kForbidden,  // mouse actions, programs, dialogs, closing windows, quitting, texts (212)
-    };
-    Kind kind = kForbidden;
-    // kType: the text under lock bits 0-7 (1 Shift, 2 Ctrl, 4 Alt); nothing
-    // where the keys would type something that is not text.
-    std::array<std::optional<std::u32string>, 8> typed;
-    // kType: the keys themselves, for the IME, and whether Shift is held
-    // over them whatever the locks (16).
-    std::vector<std::uint8_t> keys;
-    bool shiftHeld = false;
-    int lockBit = 0;
-    int sheet = -1;
-    int slot = 0;       // kPredict: 1, 2, ...
-    bool kana = false;  // kPredict: its sheet predicts kana (Prediction=ja)
-};
+// What a label types with the IME off, under lock bits 0-7 (1 Shift, 2 Ctrl,
+// 4 Alt): nothing where it types what is no text.
+using Typings = std::array<std::optional<std::u32string>, 8>;
 
 struct ModelSheet {
     std::string name;     // the page's name (Shift_JIS): a sheet loads once
     std::string caption;  // UTF-8, for reports
     std::vector<std::vector<int>> groups;  // label numbers, groups in scanning order
     SheetScanSettings own;  // the scanning settings the sheet sets for itself
+    std::optional<bool> imeOn;  // what it sets the IME to as it becomes active
 };
 
 struct ScanModel {
     std::vector<ModelSheet> sheets;      // the start-up pages first, in tab order
-    std::vector<LabelAction> actions;    // by label number
+    std::vector<LabelAction> actions;    // by label number: what the firing core does for it
+    std::vector<Typings> typings;        // by label number
     std::vector<std::string> captions;   // by label number, UTF-8
     std::vector<int> labelSheet;         // by label number: its model sheet
     std::vector<int> labelRecord;        // by label number: its record in its file (label0 is 0)
@@ -87,7 +65,12 @@ struct ScanModel {
     // label data file it is given, at start-up or by a label (198).
     std::string settingsFile;
     std::vector<std::string> sheetFiles;
-    bool ime = false;        // keys go through the Japanese IME, on at the start
+    // The model sheet of each file a label loads (198); -1 where its loading
+    // fails or refuses it, which the model does not follow.
+    std::map<std::string, int> sheetOfFile;
+    // A sheet turns the IME on, or a label toggles it (半/全): keys may go
+    // through it.
+    bool imeReachable = false;
     // The prediction labels' words, when a sheet has such labels: from the
     // dictionary the program loaded and the user's words (none, unless
     // learned as the text goes).
@@ -95,7 +78,6 @@ struct ScanModel {
     bool predictionLabels = false;  // the sheets have prediction labels
     std::array<std::shared_ptr<const Dictionary>, 2> dictionaries;  // English, kana; null: none
     std::shared_ptr<UserWords> userWords;
-    std::size_t predictionSlots = 0;  // the highest slot of a prediction label
     // The words offered for a word being written, worked out once: the
     // search asks again and again. Emptied whenever userWords changes.
     struct PredictionMemo {
@@ -115,15 +97,12 @@ struct NotModelled : std::runtime_error {
 constexpr std::size_t kMaxModelPages = 16;
 
 // A state of the model: the program's scanner, its pages showing model
-// sheets (the sheet ids are model sheet numbers), the lock bits, and the
-// IME's composition when the model has one, and the word being written
-// when it predicts.
+// sheets (the sheet ids are model sheet numbers), and what the firing core
+// keeps (the locks, the IME state, and the word being written when it
+// predicts).
 struct TypingState {
     Scanner scanner;
-    std::int32_t locks = 0;
-    ImeComposition ime;
-    bool predicts = false;  // the same in every state of a model
-    WordTracker words;
+    FiringState firing;
     bool cutWord = false;   // learning: a word was cut, and must not go on
     // Equal keys, equal futures: see Scanner::AppendKey.
     void AppendKey(KeyWriter& key) const;
@@ -133,7 +112,7 @@ struct TypingState {
 
 TypingState StartState(const ScanModel& model);
 
-// A kType label's keys through the IME under the lock bits: what they make
+// A keys label's keys through the IME under the lock bits: what they make
 // definite is appended to `made`. False when they make no text.
 bool TypeThroughIme(const LabelAction& action, std::int32_t locks, ImeComposition& ime, std::u32string& made);
 

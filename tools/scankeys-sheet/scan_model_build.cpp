@@ -41,7 +41,9 @@ public:
     int Reserve(const UTabSheet& sheet) {
         model_.sheets.push_back({sheet.Name(), Cp932ToUtf8(sheet.Caption()), {},
                                  {sheet.RepeatFire ? *sheet.RepeatFire : -1, sheet.FireOnChoose ? *sheet.FireOnChoose : -1,
-                                  sheet.ResumeAt.value_or(-1), sheet.FirstItemWait.value_or(-1)}});
+                                  sheet.ResumeAt.value_or(-1), sheet.FirstItemWait.value_or(-1)},
+                                 sheet.ImeOn});
+        if (sheet.ImeOn.value_or(false)) model_.imeReachable = true;
         return static_cast<int>(model_.sheets.size()) - 1;
     }
 
@@ -62,85 +64,44 @@ public:
 private:
     int AddLabel(const ULabel& label, int sheet, int record, TForm1& form) {
         // First: the action may load a sheet, whose labels come before this one.
-        LabelAction action = ActionOf(label, form);
+        Typings typings;
+        LabelAction action = ActionOf(label, form, typings);
         const auto number = static_cast<int>(model_.actions.size());
         model_.actions.push_back(std::move(action));
+        model_.typings.push_back(std::move(typings));
         model_.captions.push_back(Cp932ToUtf8(label.Caption()));
         model_.labelSheet.push_back(sheet);
         model_.labelRecord.push_back(record);
         return number;
     }
 
-    LabelAction ActionOf(const ULabel& label, TForm1& form) {
-        LabelAction action;
-        switch (label.LabelKind) {
-            case kKeysLabel:
-                action.kind = LabelAction::kType;
-                for (int locks = 0; locks < 8; ++locks) action.typed[static_cast<std::size_t>(locks)] = TypedWith(label.KeyData, locks);
-                action.keys = label.KeyData;
-                return action;
-            case kMouseLabel:
-                action.kind = label.KeyData.empty() ? LabelAction::kNothing : LabelAction::kForbidden;
-                return action;
-            case kCommandLabel: break;
-            default: action.kind = LabelAction::kNothing; return action;  // firing does nothing
-        }
-        if (!label.CommandHandler) {
-            action.kind = LabelAction::kNothing;
-            return action;
-        }
-        switch (label.CommandCode) {
-            case CmdNone:
-            case CmdKeyTouch:
-            case CmdFaster:  // the pace changes the seconds, not the ticks
-            case CmdSlower:
-            case CmdSayText: action.kind = LabelAction::kNothing; break;
-            case CmdPause: action.kind = LabelAction::kPause; break;
-            case CmdCallBell: action.kind = LabelAction::kBell; break;
-            case CmdShiftKeys:
-                action.kind = LabelAction::kType;
-                action.typed.fill(TypedWith(label.KeyData, LockShift));  // Shift alone, whatever the locks
-                action.keys = label.KeyData;
-                action.shiftHeld = true;
+    // What the firing core does for the label, and what it types with the
+    // IME off; a sheet it loads is added to the model in turn.
+    LabelAction ActionOf(const ULabel& label, TForm1& form, Typings& typings) {
+        LabelAction action = scankeys::ActionOf(label);
+        switch (action.kind) {
+            case LabelAction::kKeys:
+                for (int locks = 0; locks < 8; ++locks)
+                    typings[static_cast<std::size_t>(locks)] =
+                        TypedWith(action.keys, action.modifiers == LabelAction::kSheetLocks ? locks : action.modifiers);
+                if (std::find(action.keys.begin(), action.keys.end(), kVkKanji) != action.keys.end())
+                    model_.imeReachable = true;
                 break;
-            case CmdNextSheet: action.kind = LabelAction::kNextPage; break;
-            case CmdPrevSheet: action.kind = LabelAction::kPrevPage; break;
-            case CmdCloseSheet: action.kind = LabelAction::kCloseSheet; break;
-            case CmdShiftLock: action = Lock(LockShift); break;
-            case CmdCtrlLock: action = Lock(LockCtrl); break;
-            case CmdAltLock: action = Lock(LockAlt); break;
-            case CmdPredict: {
-                action.kind = LabelAction::kPredict;
-                action.slot = label.PredictionSlot;
-                const auto* sheet = dynamic_cast<const UTabSheet*>(label.Parent());
-                action.kana = sheet && sheet->PredictsKana;
-                model_.predictionLabels = true;
-                model_.predictionSlots = std::max(model_.predictionSlots, static_cast<std::size_t>(std::max(0, action.slot)));
+            case LabelAction::kText:
+                typings.fill(DecodeTypingText(Cp932ToUtf8(action.text)));
                 break;
-            }
-            case CmdLoadSheet: {
-                const int sheet = LoadedSheet(label.SheetFile, form);
-                action.kind = sheet >= 0 ? LabelAction::kLoadSheet : LabelAction::kForbidden;
-                action.sheet = sheet;
-                break;
-            }
-            default: action.kind = LabelAction::kForbidden; break;
+            case LabelAction::kPredict: model_.predictionLabels = true; break;
+            case LabelAction::kLoadSheet: LoadedSheet(action.sheetFile, form); break;
+            default: break;
         }
-        return action;
-    }
-
-    static LabelAction Lock(int bit) {
-        LabelAction action;
-        action.kind = LabelAction::kLock;
-        action.lockBit = bit;
         return action;
     }
 
     // The model sheet of a label data file as a 198 label loads it; -1 when
     // its loading fails or refuses it.
     int LoadedSheet(const std::string& path, TForm1& form) {
-        if (const auto known = byPath_.find(path); known != byPath_.end()) return known->second;
-        byPath_[path] = -1;  // a sheet that loads itself is not loaded twice
+        if (const auto known = model_.sheetOfFile.find(path); known != model_.sheetOfFile.end()) return known->second;
+        model_.sheetOfFile[path] = -1;  // a sheet that loads itself is not loaded twice
         auto* sheet = new UTabSheet(&form);  // joins no page control: the name check is the model's
         const std::unique_ptr<UTabSheet> owner(sheet);
         try {
@@ -149,22 +110,14 @@ private:
             return -1;
         }
         if (model_.sheets.size() == kMaxModelPages) return -1;  // beyond the model: not followed
-        BindCommands(*sheet);
+        BindCommands(*sheet, form);
         const int number = Reserve(*sheet);
-        byPath_[path] = number;
+        model_.sheetOfFile[path] = number;
         Fill(number, *sheet, form);
         return number;
     }
 
-public:
-    // Every file a label loads, whether it loaded or not.
-    void AddLoadedFiles(std::vector<std::string>& files) const {
-        for (const auto& [path, sheet] : byPath_) files.push_back(path);
-    }
-
-private:
     ScanModel& model_;
-    std::map<std::string, int> byPath_;
 };
 
 }  // namespace
@@ -182,7 +135,7 @@ ScanModel BuildScanModel(const std::string& appDir) {
     if (form.PageControl1->PageCount() > static_cast<int>(kMaxModelPages))
         throw NotModelled("cost follows at most " + std::to_string(kMaxModelPages) + " sheets; the panel starts with " +
                           std::to_string(form.PageControl1->PageCount()));
-    model.wait = form.Wait;
+    model.wait = form.scanner.settings.Wait;
     model.timerMs = form.Timer1->Interval();
     if (model.timerMs <= 0)
         throw NotModelled("Timer " + std::to_string(model.timerMs) + ": the panel never ticks, so nothing can be typed");
@@ -217,7 +170,7 @@ ScanModel BuildScanModel(const std::string& appDir) {
     model.settingsFile = form.SettingsPath;
     form.ForEachStartupSheet(IniDocument::Load(form.SettingsPath),
                              [&model](const std::string& path) { model.sheetFiles.push_back(path); });
-    builder.AddLoadedFiles(model.sheetFiles);
+    for (const auto& [path, sheet] : model.sheetOfFile) model.sheetFiles.push_back(path);
     if (model.predictionLabels) {
         // Without a word in a dictionary every slot stays blank, unless words
         // are learned (cost --learn): the labels then change nothing.

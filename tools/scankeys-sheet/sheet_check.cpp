@@ -100,7 +100,7 @@ SheetReport CheckSheet(TForm1& form, const std::string& file, const std::string*
         report.name = SheetName(ini);
         report.labelNum = ini.ReadInteger("def", "label_num", 1);
         if (LoadSheet(*sheet, ini, file, form, form.AppDir) != 0) {
-            BindCommands(*sheet);
+            BindCommands(*sheet, form);
             report.status = "loaded";
             Describe(*sheet, report);
             NoteFailureLabels(ini, report);

@@ -13,9 +13,9 @@ constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max() / 4;
 // The sheet alone, every label firing a mark of its own slot.
 ScanModel SlotModel(const ScanModel& model, int sheet, std::vector<std::pair<int, int>>& slots) {
     ScanModel alone = model;  // its settings
-    alone.ime = false;        // the marks are no keys
     alone.sheets.clear();
     alone.actions.clear();
+    alone.typings.clear();
     alone.captions.clear();
     alone.labelSheet.clear();
     alone.labelRecord.clear();
@@ -27,10 +27,8 @@ ScanModel SlotModel(const ScanModel& model, int sheet, std::vector<std::pair<int
         for (std::size_t i = 0; i < copy.groups[g].size(); ++i) {
             const auto slot = static_cast<int>(slots.size());
             slots.emplace_back(static_cast<int>(g), static_cast<int>(i));
-            LabelAction mark;
-            mark.kind = LabelAction::kType;
-            mark.typed.fill(std::u32string(1, static_cast<char32_t>(0xE000 + slot)));
-            alone.actions.push_back(mark);
+            alone.actions.emplace_back();  // the firing itself tells the slot
+            alone.typings.emplace_back();
             alone.captions.emplace_back();
             alone.labelSheet.push_back(0);
             alone.labelRecord.push_back(slot);
@@ -129,25 +127,27 @@ Arrangement OptimiseArrangement(const ScanModel& model, int sheet, const std::u3
     // letter, for the kana that are spelt.
     std::map<char32_t, std::size_t> typer;
     std::map<char, std::size_t> letterTyper;
+    const bool kana = std::any_of(text.begin(), text.end(), MadeByIme);
     for (std::size_t k = 0; k < n; ++k) {
-        const LabelAction& action = model.actions[static_cast<std::size_t>(labelOf[k])];
-        if (action.kind != LabelAction::kType) continue;
-        if (!model.ime) {
-            if (action.typed[0] && action.typed[0]->size() == 1) typer.emplace((*action.typed[0])[0], k);
+        const auto label = static_cast<std::size_t>(labelOf[k]);
+        const LabelAction& action = model.actions[label];
+        const std::optional<std::u32string>& plain = model.typings[label][0];
+        if (!kana) {
+            if (plain && plain->size() == 1) typer.emplace((*plain)[0], k);
             continue;
         }
         ImeComposition ime = ImeComposition::On();
         std::u32string made;
-        if (!TypeThroughIme(action, 0, ime, made)) continue;
+        if (action.kind != LabelAction::kKeys || !TypeThroughIme(action, 0, ime, made)) continue;
         if (made.size() == 1 && ime.Pending().empty()) typer.emplace(made[0], k);
-        if (action.typed[0] && action.typed[0]->size() == 1 && (*action.typed[0])[0] >= U'a' && (*action.typed[0])[0] <= U'z')
-            letterTyper.emplace(static_cast<char>((*action.typed[0])[0]), k);
+        if (plain && plain->size() == 1 && (*plain)[0] >= U'a' && (*plain)[0] <= U'z')
+            letterTyper.emplace(static_cast<char>((*plain)[0]), k);
     }
     // The labels the text fires, in order; n for a character none types.
     std::vector<std::size_t> fired;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto it = typer.find(text[i]);
-        if (it != typer.end() || !model.ime) {
+        if (it != typer.end() || !kana) {
             fired.push_back(it == typer.end() ? n : it->second);
             continue;
         }

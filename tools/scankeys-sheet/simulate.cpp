@@ -47,8 +47,15 @@ std::string EventText(const std::string& action) {
 class Simulation {
 public:
     void StartPrediction(const PredictionStart& start) {
-        form_.PredictFromNothing(start.learn, start.imeOn);
+        form_.PredictFromNothing(start.learn);
         predictions_ = form_.PredictionCaptions();
+    }
+    void Watch(SimulationWatch& watch) {
+        watch_ = &watch;
+        form_.onFiring = [this] {
+            TakeActions();
+            watch_->Firing(form_.firing.ime.IsOn());
+        };
     }
 
     Simulation(const std::string& appDir, std::ostream& out)
@@ -133,7 +140,7 @@ private:
         line["highlighted"] = std::move(highlighted);
         line["bar"] = form_.ProgressBar1->Position();
         line["joystick"] = form_.JoystickLabel ? Cp932ToUtf8(form_.JoystickLabel->Caption()) : "";
-        line["locks"] = form_.LockFlags;
+        line["locks"] = form_.firing.LockFlags;
         line["touch"] = form_.TouchOn;
         Json events = Json::array();
         for (const std::string& action : services_.Actions())
@@ -152,8 +159,8 @@ private:
             ringing_ = form_.scanner.Ringing;
             events.push_back(ringing_ ? "bell on" : "bell off");
         }
-        if (form_.MessageInUse() && form_.Message().Text() != message_) {
-            message_ = form_.Message().Text();
+        if (form_.MessageInUse() && form_.MessageText() != message_) {
+            message_ = form_.MessageText();
             events.push_back("message " + EncodeUtf8(message_));
         }
         // A prediction slot's caption, when it changes ("" when it goes blank).
@@ -171,6 +178,12 @@ private:
         if (app_.Terminated()) events.push_back("quit");
         line["events"] = std::move(events);
         out_ << JsonLine(line);
+        TakeActions();
+    }
+
+    // What the services recorded since last asked goes to the watch.
+    void TakeActions() {
+        if (watch_) watch_->Actions(services_.Actions());
         services_.Clear();
     }
 
@@ -188,6 +201,7 @@ private:
     bool paused_ = false, ringing_ = false;
     std::u32string message_;  // as last reported
     std::vector<std::u32string> predictions_;  // the slots' words as last reported
+    SimulationWatch* watch_ = nullptr;
 };
 
 }  // namespace
@@ -195,9 +209,10 @@ private:
 namespace {
 
 int RunPattern(const std::string& appDir, const std::string& pattern, std::ostream& out,
-               const std::optional<PredictionStart>& start) {
+               const std::optional<PredictionStart>& start, SimulationWatch* watch = nullptr) {
     Simulation simulation(appDir, out);
     if (start) simulation.StartPrediction(*start);
+    if (watch) simulation.Watch(*watch);
     for (std::size_t tick = 0; tick < pattern.size() && !simulation.Ended(); ++tick) {
         const char c = pattern[tick];
         simulation.Services().joystickResult = c == '-' ? kJoystickNotAnswering : 0;
@@ -217,6 +232,12 @@ int Simulate(const std::string& appDir, const std::string& pattern, std::ostream
 
 int Simulate(const std::string& appDir, const std::string& pattern, std::ostream& out, const PredictionStart& start) {
     return RunPattern(appDir, pattern, out, start);
+}
+
+void SimulateWatched(const std::string& appDir, const std::string& pattern, const PredictionStart& start,
+                     SimulationWatch& watch) {
+    std::ostream nowhere(nullptr);  // the report is not wanted
+    RunPattern(appDir, pattern, nowhere, start, &watch);
 }
 
 int SimulateTaps(const std::string& appDir, const std::vector<Tap>& taps, std::int64_t untilMs, std::ostream& out) {

@@ -20,12 +20,23 @@ namespace scankeys::tool {
 int Simulate(const std::string& appDir, const std::string& pattern, std::ostream& out);
 
 // How the prediction labels start for a measure: no user's words, learning
-// as the text goes or not, the IME on or off.
+// as the text goes or not.
 struct PredictionStart {
     bool learn = false;
-    bool imeOn = false;
 };
 int Simulate(const std::string& appDir, const std::string& pattern, std::ostream& out, const PredictionStart& start);
+
+// What a run does, as the services record it, for a reader of its own: the
+// actions in order, handed out as each label is about to fire (with the
+// panel's IME on or off then) and as each tick ends.
+class SimulationWatch {
+public:
+    virtual ~SimulationWatch() = default;
+    virtual void Actions(const std::vector<std::string>& actions) = 0;
+    virtual void Firing(bool imeOn) = 0;
+};
+void SimulateWatched(const std::string& appDir, const std::string& pattern, const PredictionStart& start,
+                     SimulationWatch& watch);
 
 // A press of the switch from the first time to the second, in milliseconds.
 using Tap = std::pair<std::int64_t, std::int64_t>;

@@ -464,9 +464,9 @@ private:
 
 }  // namespace
 
-void TypeKanaThroughIme(ScanModel& model, std::u32string& text) {
-    model.ime = std::any_of(text.begin(), text.end(), MadeByIme);
-    if (model.ime) std::transform(text.begin(), text.end(), text.begin(), AsHiragana);
+void ToImeReading(std::u32string& text) {
+    if (std::any_of(text.begin(), text.end(), MadeByIme))
+        std::transform(text.begin(), text.end(), text.begin(), AsHiragana);
 }
 
 std::u32string TypableText(const ScanModel& model, const std::u32string& text,
@@ -494,33 +494,44 @@ std::u32string TypableText(const ScanModel& model, const std::u32string& text,
                     case LabelAction::kCloseSheet:
                         for (int p = 0; p < model.startPages; ++p) visit(p);
                         break;
-                    case LabelAction::kLoadSheet: visit(action.sheet); break;
+                    case LabelAction::kLoadSheet: visit(model.sheetOfFile.at(action.sheetFile)); break;
                     case LabelAction::kLock: lockBits |= action.lockBit; break;
                     default: break;
                 }
             }
         }
     }
+    // Whether the IME is ever on or off where the user can go: as the start
+    // page leaves it, as a sheet sets it, or by a label of 半/全.
+    bool imeOn = false, imeOff = true;
+    if (model.activePage >= 0 && model.sheets[static_cast<std::size_t>(model.activePage)].imeOn.value_or(false))
+        imeOn = true, imeOff = false;
+    for (std::size_t sheet = 0; sheet < model.sheets.size(); ++sheet) {
+        if (!reachable[sheet]) continue;
+        if (const std::optional<bool> on = model.sheets[sheet].imeOn) (*on ? imeOn : imeOff) = true;
+    }
     std::set<char32_t> alone;
-    // Through the IME: what one label makes from a fresh composition, the
-    // letters labels type alone, and whether a label turns the IME off.
+    // Through the IME: what one label makes from a fresh composition, and
+    // the letters labels type alone.
     std::set<char32_t> made;
     std::set<char> letters;
-    bool turnsOff = false;
     for (std::size_t label = 0; label < model.actions.size(); ++label) {
         const LabelAction& action = model.actions[label];
-        if (action.kind != LabelAction::kType || !reachable[static_cast<std::size_t>(model.labelSheet[label])]) continue;
+        if (!reachable[static_cast<std::size_t>(model.labelSheet[label])]) continue;
+        if (action.kind == LabelAction::kKeys &&
+            std::find(action.keys.begin(), action.keys.end(), kVkKanji) != action.keys.end())
+            imeOn = imeOff = true;
         for (int locks = 0; locks < 8; ++locks) {
-            const auto& typed = action.typed[static_cast<std::size_t>(locks)];
+            const auto& typed = model.typings[label][static_cast<std::size_t>(locks)];
             if ((locks & ~lockBits) == 0 && typed && typed->size() == 1) alone.insert((*typed)[0]);
             ImeComposition ime = ImeComposition::On();
             std::u32string kana;
-            if (model.ime && (locks & ~lockBits) == 0 && TypeThroughIme(action, locks, ime, kana)) {
-                if (kana.size() == 1 && ime.Pending().empty()) made.insert(kana[0]);
-                if (!ime.IsOn()) turnsOff = true;
-            }
+            if (action.kind == LabelAction::kKeys && (locks & ~lockBits) == 0 && TypeThroughIme(action, locks, ime, kana) &&
+                kana.size() == 1 && ime.Pending().empty())
+                made.insert(kana[0]);
         }
-        const auto letter = action.keys.size() == 1 && !action.shiftHeld ? CharOfKey(action.keys[0], false) : std::nullopt;
+        const bool plain = action.kind == LabelAction::kKeys && action.modifiers == LabelAction::kSheetLocks;
+        const auto letter = plain && action.keys.size() == 1 ? CharOfKey(action.keys[0], false) : std::nullopt;
         if (letter && *letter >= U'a' && *letter <= U'z') letters.insert(static_cast<char>(*letter));
     }
     const auto spelt = [&](std::u32string_view kana) {
@@ -530,10 +541,10 @@ std::u32string TypableText(const ScanModel& model, const std::u32string& text,
     std::u32string kept;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char32_t c = text[i];
-        bool typable = alone.count(c) > 0;
-        if (model.ime) {
+        bool typable = imeOff && alone.count(c) > 0;
+        if (imeOn && !typable) {
             const std::u32string_view rest(text.data() + i, std::min<std::size_t>(2, text.size() - i));
-            typable = made.count(c) || spelt(rest.substr(0, 1)) || (c == U'っ' && spelt(rest)) || (turnsOff && typable);
+            typable = made.count(c) || spelt(rest.substr(0, 1)) || (c == U'っ' && spelt(rest));
         }
         if (typable) {
             kept += c;
@@ -549,13 +560,13 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
     if (margin <= 0) margin = DefaultMargin(model);
     std::size_t longest = 1;  // the most characters one firing types
     std::set<std::u32string> typings;  // what firings type, without the IME
-    for (const LabelAction& action : model.actions) {
-        for (const auto& typed : action.typed) {
+    for (std::size_t label = 0; label < model.actions.size(); ++label) {
+        for (const auto& typed : model.typings[label]) {
             if (typed) longest = std::max(longest, typed->size());
             if (typed && !typed->empty()) typings.insert(*typed);
         }
         // Through the IME a key makes at most two: ん and what follows it.
-        if (model.ime) longest = std::max(longest, 2 * action.keys.size());
+        if (model.imeReachable) longest = std::max(longest, 2 * model.actions[label].keys.size());
     }
     // A prediction types the rest of a word (and a space); a longer one is
     // not followed.
@@ -576,11 +587,10 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
     // Learning as the text goes: the words the text has finished before a
     // position are the user's there, as the program learns them.
     WordTracker learning;
-    if (model.ime) learning.StartWithImeOn();
     for (std::size_t position = 0; position < text.size(); ++position) {
         if (position > 0) layerAt(position - 1) = Layer();  // closed: a fresh map for the layer it becomes
         if (model.learns && position > 0) {
-            learning.Text(text.substr(position - 1, 1));
+            learning.Text(text.substr(position - 1, 1), true);
             bool learned = false;
             for (const WordTracker::Finished& word : learning.TakeFinished())
                 learned |= LearnWritten(*model.userWords, model.dictionaries[1].get(), word.word, word.previous, word.kana);
@@ -616,7 +626,7 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
         // the longest typing that matches (a sheet of syllables would
         // otherwise tell apart places that look the same to it).
         std::size_t ahead = std::min(longest, text.size() - position);
-        if (!model.ime && !model.predicts) {
+        if (!model.imeReachable && !model.predicts) {
             ahead = 0;
             for (const std::u32string& typed : typings)
                 if (typed.size() > ahead && text.compare(position, typed.size(), typed) == 0) ahead = typed.size();
@@ -663,7 +673,7 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
     }
     Layer& ends = layerAt(text.size());
     // The end leaves no romaji unmade: it would stay in the text as letters.
-    std::erase_if(ends, [](const auto& entry) { return !entry.second.state.ime.Pending().empty(); });
+    std::erase_if(ends, [](const auto& entry) { return !entry.second.state.firing.ime.Pending().empty(); });
     if (ends.empty()) return std::nullopt;
 
     // The cheapest end, and the way back to the start.
@@ -683,7 +693,7 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
         if (model.actions[static_cast<std::size_t>(label)].kind == LabelAction::kPredict) result.predicted += end - begin;
     });
     for (auto it = segments.rbegin(); it != segments.rend(); ++it) result.pattern += *it;
-    if (model.ime) {
+    if (model.imeReachable) {
         // A label that only spells (k of ka) leads to its own firing too.
         result.labelTicks.clear();
         TypingState state = StartState(model);
@@ -691,11 +701,11 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
         std::int64_t since = 0;
         for (char c : result.pattern) {
             ++since;
-            const ImeComposition before = state.ime;
+            const ImeComposition before = state.firing.ime;
             int fired = -1;
             typed.clear();
             Tick(model, state, c - '0', typed, fired);
-            if (fired >= 0 && (!typed.empty() || !(state.ime == before))) {
+            if (fired >= 0 && (!typed.empty() || !(state.firing.ime == before))) {
                 result.labelTicks[fired] += static_cast<double>(since);
                 since = 0;
             }

@@ -35,15 +35,15 @@ struct TypingCost {
 };
 
 // A text that holds kana, or other characters only the IME makes, is typed
-// through the IME (model.ime), its katakana as their hiragana, which the
-// IME's F7 or conversion would make of them. Other texts stay as they are.
-void TypeKanaThroughIme(ScanModel& model, std::u32string& text);
+// through the IME, its katakana as their hiragana, which the IME's F7 or
+// conversion would make of them. Other texts stay as they are.
+void ToImeReading(std::u32string& text);
 
 // The text without its untypable characters, and which they were: those that
 // no label of a sheet the user can reach types alone, under a lock state the
-// user can reach. Through the IME: kana that no such label makes alone nor
-// its letters spell, and characters the IME does not make unless a label
-// turns it off (半/全).
+// user can reach, with the IME off where it can be off; with the IME on
+// where it can be on, the kana that such a label makes alone or its letters
+// spell.
 std::u32string TypableText(const ScanModel& model, const std::u32string& text,
                            std::map<char32_t, std::size_t>& untypable);
 

@@ -200,7 +200,7 @@ void ProgramTest::Fire(const std::wstring& caption) {
     ASSERT_NE(sheet, nullptr);
     ULabel* label = LabelCaptioned(*sheet, caption);
     ASSERT_NE(label, nullptr) << Utf8(caption);
-    label->FireLabel(services, sheet->LockFlags);
+    label->FireLabel(services, sheet->LockFlags, *form);
 }
 
 }  // namespace scankeys::app_testing
