@@ -49,5 +49,26 @@ TEST_F(MessageLineTest, ShowsTheLastFortyCharacters) {
     EXPECT_EQ(EncodeUtf8(form->MessageText()), "0123456789 abcdefghij,klmnopqrstuvwxyzABCDE");
 }
 
+// With Ctrl or Alt held, keys are shortcuts (Ctrl+A selects all): they
+// write nothing into the message. Shift writes capitals.
+TEST_F(MessageLineTest, KeysUnderACtrlOrAltLockWriteNothing) {
+    WriteSheet("k.ini", "k",
+               {"a,1,0,0,9,9,0,1,0x41", "shift,2,0,0,9,9,0,2,201", "ctrl,3,0,0,9,9,0,2,202", "alt,4,0,0,9,9,0,2,203",
+                "m,5,0,0,9,9,0,2,214"});
+    WriteSettings({"k.ini"});
+    Start();
+    ULabel& key = *Active()->GroupMap.at(1).at(0);
+    for (const int lock : {3, 4}) {
+        ULabel& label = *Active()->GroupMap.at(lock).at(0);
+        form->Fire(label);  // on
+        form->Fire(key);
+        form->Fire(label);  // off
+    }
+    EXPECT_EQ(EncodeUtf8(form->MessageText()), "");
+    form->Fire(*Active()->GroupMap.at(2).at(0));
+    form->Fire(key);
+    EXPECT_EQ(EncodeUtf8(form->MessageText()), "A");
+}
+
 }  // namespace
 }  // namespace scankeys

@@ -205,6 +205,16 @@ TEST(UserWordsTest, ForgetsTheOldestRarestBeyondTheLimit) {
     EXPECT_EQ(user.Complete("newes", 1), std::vector<std::string>{"newest"});
 }
 
+// A word's count halves with every 1,000 words learned since it was last
+// written: four times 2,000 words ago ranks below twice just now.
+TEST(UserWordsTest, RecentWordsRankAboveOldOnesWrittenMoreOften) {
+    UserWords user;
+    for (int i = 0; i < 4; ++i) user.Learn("alpha", "");
+    for (int i = 0; i < 2000; ++i) user.Learn("filler", "");
+    for (int i = 0; i < 2; ++i) user.Learn("alpine", "");
+    EXPECT_EQ(user.Complete("alp", 2), (std::vector<std::string>{"alpine", "alpha"}));
+}
+
 TEST(UserWordsTest, ReadsBackWhatItWrites) {
     UserWords user;
     user.Learn("Hello", "");

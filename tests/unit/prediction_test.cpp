@@ -128,6 +128,32 @@ TEST_F(PredictionTest, KanaGoIntoTheImeAsRomajiWithoutASpace) {
     EXPECT_NE(dir.Read("user-words.txt").find("\tかんじ\n"), std::string::npos);
 }
 
+// The one IME state: off at the start, on with a sheet that says ImeOn=1,
+// off again with one that says ImeOn=0. Letters on the English sheet after
+// the kana sheet are letters, and get English words.
+TEST_F(PredictionTest, TheImeFollowsTheSheetsThatSayHowItIs) {
+    dir.Write("dictionary-en.txt", kEnglish);
+    dir.Write("dictionary-ja.txt", "scankeys-dictionary 1 ja\nかんじ\t10\n");
+    WriteSheet("ja.ini", "ja", {"k,1,0,0,9,9,0,1,0x4b", "next,2,0,0,9,9,0,2,194", "p1,3,0,0,9,9,0,2,216,1"},
+               "Prediction=ja\r\nImeOn=1\r\n");
+    WriteSheet("en.ini", "en", {"t,1,0,0,9,9,0,1,0x54", "back,2,0,0,9,9,0,2,195", "p1,3,0,0,9,9,0,2,216,1"},
+               "ImeOn=0\r\n");
+    WriteSettings({"ja.ini", "en.ini"}, "FireOnChoose=1\r\nRepeatFire=0\r\nResumeAt=1\r\n");
+    ProgramFixture::Start();
+    const auto fire = [this](int group) { form->Fire(*Active()->GroupMap.at(group).at(0)); };
+    EXPECT_FALSE(form->firing.ime.IsOn());
+    Ticks("0");  // the first look at the pages: the kana sheet turns it on
+    EXPECT_TRUE(form->firing.ime.IsOn());
+    fire(1);
+    EXPECT_EQ(form->firing.ime.Pending(), "k");  // romaji, waiting for a vowel
+    fire(2);  // to the English sheet: the IME goes off, k stays a letter
+    EXPECT_FALSE(form->firing.ime.IsOn());
+    fire(1);
+    EXPECT_EQ(form->PredictionCaptions(), (std::vector<std::u32string>{U"the"}));
+    fire(2);  // back: on again
+    EXPECT_TRUE(form->firing.ime.IsOn());
+}
+
 TEST_F(PredictionTest, LearnOffWritesNoWords) {
     dir.Write("dictionary-en.txt", kEnglish);
     Start(kLetters, "", "Learn=0\r\n");

@@ -320,6 +320,9 @@ TEST_F(SimulateTest, ChoosingFiresAndScanningResumesWhereTheSettingsSay) {
         {"without the rest the second label follows", "", "01000", 3, "ScanItems", "2", ""},
         {"a rest on the first label", "FirstItemWait=2\r\n", "01000", 4, "ScanItems", "1", ""},
         {"and then the second", "FirstItemWait=2\r\n", "01000", 5, "ScanItems", "2", ""},
+        // A rest of one tick, which no round of two labels looks like.
+        {"a one-tick rest on the first label", "FirstItemWait=1\r\n", "01000", 3, "ScanItems", "1", ""},
+        {"and the second at the next tick", "FirstItemWait=1\r\n", "01000", 4, "ScanItems", "2", ""},
     };
     for (const auto& c : cases) {
         App(c.global);

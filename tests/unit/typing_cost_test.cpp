@@ -77,6 +77,7 @@ const KnownCost kKnownCosts[] = {
     {"a capital by a Shift label", {{"A,1,0,0,9,9,0,2,16,0x41"}}, "A", 5, 3},
     // Next sheet (5 ticks), release, then the only group of the new sheet (5).
     {"a character on another sheet", {{"next,1,0,0,9,9,0,2,194"}, {"X,1,0,0,9,9,0,1,0x58"}}, "x", 11, 6},
+
 };
 
 class KnownCostTest : public ::testing::TestWithParam<KnownCost> {};
@@ -101,6 +102,22 @@ INSTANTIATE_TEST_SUITE_P(Sheets, KnownCostTest, ::testing::ValuesIn(kKnownCosts)
                              for (char ch : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                              return name;
                          });
+
+// A sheet loads once: a label that loads it again is refused, and the
+// refused sheet, the last page for a moment, leaves the first page active.
+// The way back to Y goes by that refusal.
+TEST(TypingCost, ALoadedSheetIsRefusedAndTheFirstPageComesBack) {
+    AppDir app;
+    app.Sheet("s0.ini", {"load,1,0,0,9,9,0,2,198,s2.ini", "Y,2,0,0,9,9,0,1,0x59"});
+    const std::string appDir = app.Path();
+    app.dir.Write("s2.ini", "[def]\r\nID=s2\r\nlabel_num=2\r\n[labels]\r\nlabel0=again,1,0,0,9,9,0,2,198,s2.ini\r\n"
+                            "label1=X,2,0,0,9,9,0,1,0x58\r\n");
+    const tool::ScanModel model = tool::BuildScanModel(appDir);
+    const auto cost = tool::FindTypingCost(model, U32("xy"));
+    ASSERT_TRUE(cost.has_value());
+    EXPECT_EQ(cost->ticks, 35) << cost->pattern;
+    EXPECT_EQ(tool::ReplayTyping(appDir, cost->pattern), U32("xy")) << cost->pattern;
+}
 
 struct KnownCostWithSettings {
     const char* name;
