@@ -37,8 +37,8 @@ std::optional<std::string> TForm1::ChooseFile(FileChoice choice) {
 }
 
 void TForm1::ToggleKeyTouch() {
-    TouchOn = !TouchOn;
-    if (TouchLabel) TouchLabel->SetVisible(TouchOn);
+    settings.TouchOn = !settings.TouchOn;
+    if (TouchLabel) TouchLabel->SetVisible(settings.TouchOn);
 }
 
 bool TForm1::PanelFiring::SendKeys(const std::vector<std::uint8_t>& keys, std::int32_t modifiers) {

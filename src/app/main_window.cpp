@@ -55,7 +55,7 @@ TForm1::TForm1(ui::Component* owner, Services& services_, const std::string& exe
     OpenDialog2->filter = SJIS_TEXT("すべてのファイル(*.*)|*.*");
 
     BellTimer = new ui::Timer(this);
-    BellTimer->onTimer = [this] { services.PlayBell(static_cast<std::uint32_t>(BellFrequency)); };
+    BellTimer->onTimer = [this] { services.PlayBell(static_cast<std::uint32_t>(settings.BellFrequency)); };
     PaceShownTimer = new ui::Timer(this);
     PaceShownTimer->SetInterval(2000);
     PaceShownTimer->onTimer = [this] {
@@ -112,8 +112,8 @@ void TForm1::FormCreate() {
     AppDir = ExtractFilePath(exePath);
     SettingsPath = AppDir + "scankeys.ini";
     SetCaption("scankeys ver.1.0");
-    ScanMode = ScanGroups;
-    PrevButton = 0;
+    scanner.ScanMode = ScanGroups;
+    scanner.switches[0].PrevButton = 0;
     ReadSettings();
     StartSpeech();
     LoadStartupSheets();

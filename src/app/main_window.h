@@ -12,6 +12,7 @@
 
 #include "panel/firing.h"
 #include "panel/panel_commands.h"
+#include "panel/settings.h"
 #include "platform/services.h"
 #include "predict/predictor.h"
 #include "scan/scanner.h"
@@ -24,16 +25,6 @@ namespace scankeys {
 class IniDocument;
 class ULabel;
 class UTabSheet;
-
-// A setting that ReadSettings did not take as the file has it.
-struct SettingNote {
-    enum Why { kNotANumber, kOutOfRange, kSameAsFirstSwitch, kNoSecondSwitch };
-    std::string key;    // as the settings table spells it
-    std::string value;  // the file's text (Shift_JIS)
-    std::int32_t readAs = 0;
-    Why why = kOutOfRange;
-    std::int32_t min = 0, max = 0;  // the range, for kOutOfRange
-};
 
 class TForm1 : public ui::Form, public PanelCommands {
 public:
@@ -58,13 +49,13 @@ public:
     void WriteSettings();
     // The label data file of start-up sheet index, as section "Sheet" of
     // the settings names it.
-    std::string StartupSheetPath(const IniDocument& settings, std::int32_t index) const;
+    std::string StartupSheetPath(const IniDocument& file, std::int32_t index) const;
     // Hands each start-up sheet's file to `each`, in order, reading each key
     // only when its turn comes. Once every key left is missing and the file
     // they default to has had its turn, each of them would only load that
     // file again and be refused as the same sheet: the list stops there, and
     // the index where it stopped is returned (-1: it did not).
-    std::int32_t ForEachStartupSheet(const IniDocument& settings,
+    std::int32_t ForEachStartupSheet(const IniDocument& file,
                                      const std::function<void(const std::string&)>& each) const;
     // A sheet whose file raises an error is refused like a bad file, and
     // the others still load; the errors are shown once the creation is done.
@@ -175,61 +166,17 @@ public:
     // What the message's line added to the window's height: the sheets keep
     // their room, and the settings get the height without it.
     std::int32_t MessageLineHeight = 0;
-    std::int32_t SheetCount = 0;
+    // The settings as ReadSettings took them; TouchOn as it is now.
+    PanelSettings settings = DefaultSettings();
     // What firing labels changes: the master LockFlags, the one IME state,
     // the word being written.
     FiringState firing;
-    ui::Color NormalColor = 0;
-    ui::Color LockedColor = 0;
-    // The scanning state machine, and its state by the names the commands
-    // and the status panel know.
+    // The scanning state machine; its settings are taken from `settings`.
     Scanner scanner;
-    std::int32_t& ScanMode = scanner.ScanMode;
-    std::int32_t& PrevButton = scanner.switches[0].PrevButton;   // the first switch as the last tick recorded it
-    std::int32_t& PrevButton2 = scanner.switches[1].PrevButton;  // the second switch, likewise
-    std::int32_t& DwellCount = scanner.DwellCount;
-    std::int32_t& RestCount = scanner.RestCount;
-    std::int32_t& RoundCount = scanner.RoundCount;
-    bool& Holding = scanner.Holding;
-    // The settings the scanner reads are its own; these name them.
-    std::int32_t& Wait = scanner.settings.Wait;
-    bool TouchOn = false;
-    bool Learn = true;  // "Learn": the prediction labels learn the user's words
-    std::int32_t Frequency = 0;
-    std::int32_t Duration = 0;
-    // The switch beyond the joystick poll: a key that works as the switch
-    // (0: none), short taps kept between ticks, the hold a press needs.
-    std::int32_t SwitchKey = 0;
-    bool LatchPress = false;
-    std::int32_t AcceptTime = 0;
-    // How the switches scan, and where they come from; none written back.
-    std::int32_t& ScanMethod = scanner.settings.ScanMethod;
-    bool& PressAtOnce = scanner.settings.PressAtOnce;
-    std::int32_t& FirstWait = scanner.settings.FirstWait;
-    std::int32_t& ScanLoops = scanner.settings.ScanLoops;
-    bool& RepeatFire = scanner.settings.RepeatFire;
-    bool& FireOnChoose = scanner.settings.FireOnChoose;
-    std::int32_t& ResumeAt = scanner.settings.ResumeAt;
-    std::int32_t& FirstItemWait = scanner.settings.FirstItemWait;
-    std::int32_t TimerStep = 100;    // ms the pace commands change Timer by
-    std::int32_t BellFrequency = 0;  // the call bell's tone; 0: the system's exclamation sound
-    std::int32_t BellInterval = 1000;  // ms between the bell's sounds
-    bool TimerChanged = false;       // a pace command changed Timer: it is written back
+    bool TimerChanged = false;  // a pace command changed Timer: it is written back
     ui::Timer* BellTimer = nullptr;
     ui::Timer* PaceShownTimer = nullptr;  // takes the pace off the status panel again
-    std::int32_t IgnoreRepeat = 0;  // milliseconds after a press in which presses are ignored
-    // Milliseconds a switch is held to cancel an open-file dialog; 0: never.
-    std::int32_t CancelHold = 2000;
     ui::Timer* HoldTimer = nullptr;  // looks at the switches while a dialog is open
-    std::int32_t SwitchJoystick = 0;
-    std::int32_t SwitchButton = 1;
-    std::int32_t SwitchMouse = 0;  // 1 left, 2 right, 3 middle, 4 and 5 the side buttons
-    std::int32_t Switch2Button = 0, Switch2Key = 0, Switch2Mouse = 0;  // step scanning's second switch
-    // Spoken scanning: every move of the highlight is said; none written back.
-    bool Speech = false;
-    std::int32_t SpeechRate = 0;      // -10 to 10
-    std::int32_t SpeechVolume = 100;  // 0 to 100
-    std::string SpeechVoice;          // part of a voice's name; empty: the default voice
     SpeechStart SpeechState;          // what StartSpeech made of it
     // What ReadSettings took otherwise than written, for scankeys-sheet check.
     std::vector<SettingNote> SettingNotes;

@@ -26,8 +26,8 @@ void BindCommands(UTabSheet& sheet, TForm1& panel) {
     if (predicts) panel.UsePrediction(sheet.PredictsKana);
 }
 
-std::string TForm1::StartupSheetPath(const IniDocument& settings, std::int32_t index) const {
-    return AppDir + settings.ReadString("Sheet", "DefFile" + std::to_string(index), "109.ini");
+std::string TForm1::StartupSheetPath(const IniDocument& file, std::int32_t index) const {
+    return AppDir + file.ReadString("Sheet", "DefFile" + std::to_string(index), "109.ini");
 }
 
 namespace {
@@ -51,14 +51,14 @@ std::int64_t LastStartupKey(const IniDocument& settings) {
 
 }  // namespace
 
-std::int32_t TForm1::ForEachStartupSheet(const IniDocument& settings,
+std::int32_t TForm1::ForEachStartupSheet(const IniDocument& file,
                                          const std::function<void(const std::string&)>& each) const {
-    const std::int64_t lastKey = LastStartupKey(settings);
+    const std::int64_t lastKey = LastStartupKey(file);
     const std::string fallback = StartupSheetPath(IniDocument(), 0);
     bool fallbackHadItsTurn = false;
-    for (std::int32_t i = 0; i < SheetCount; ++i) {
+    for (std::int32_t i = 0; i < settings.SheetCount; ++i) {
         if (i > lastKey && fallbackHadItsTurn) return i;
-        const std::string path = StartupSheetPath(settings, i);
+        const std::string path = StartupSheetPath(file, i);
         fallbackHadItsTurn = fallbackHadItsTurn || path == fallback;
         each(path);
     }

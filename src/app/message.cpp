@@ -43,7 +43,7 @@ void TForm1::ShowMessage() {
         ui::Font font = GetFont();
         font.bold = true;
         font.size = 9;
-        MessageLabel = new ULabel(this, Panel1, GetFont(), NormalColor);
+        MessageLabel = new ULabel(this, Panel1, GetFont(), settings.NormalColor);
         MessageLabel->SetBounds(0, 23, 499, 20);
         MessageLabel->SetFont(font);
         MessageLabel->format.alignment = ui::Alignment::kLeft;

@@ -51,14 +51,14 @@ void TForm1::UsePrediction(bool kana) {
 void TForm1::PredictFromNothing(bool learn) {
     userWords_ = UserWords();
     userWordsChanged_ = false;
-    Learn = learn;
+    settings.Learn = learn;
     firing.words = WordTracker();
     ShowPredictions();
 }
 
 void TForm1::LearnFinishedWords() {
     for (const WordTracker::Finished& f : firing.words.TakeFinished()) {
-        if (!Learn) continue;
+        if (!settings.Learn) continue;
         const Dictionary* kana = dictionaries_[1] ? &*dictionaries_[1] : nullptr;
         if (LearnWritten(userWords_, kana, f.word, f.previous, f.kana)) userWordsChanged_ = true;
     }

@@ -22,11 +22,11 @@ void TForm1::ShowJoystickState(bool answering) {
         const bool key = std::any_of(watched_.begin(), watched_.end(),
                                      [](const SwitchSource& source) { return source.kind == SwitchSource::kKey; });
         JoystickLabel->SetCaption(key ? SJIS_TEXT("スイッチキー停止") : SJIS_TEXT("スイッチ停止"));
-        JoystickLabel->SetColor(NormalColor);
+        JoystickLabel->SetColor(settings.NormalColor);
         return;
     }
     JoystickLabel->SetCaption(answering ? SJIS_TEXT("ジョイスティック接続") : SJIS_TEXT("ジョイスティック未接続"));
-    JoystickLabel->SetColor(answering ? LockedColor : NormalColor);
+    JoystickLabel->SetColor(answering ? settings.LockedColor : settings.NormalColor);
 }
 
 void TForm1::SyncScannerPages() {
@@ -78,7 +78,7 @@ void TForm1::ReloadSavedSheet() {
     // The scanner has the pages as the tick left them (a firing syncs them).
     UTabSheet* sheet = ActiveSheet();
     ScanPage* cursor = sheet && sheet->ScanId != 0 ? scanner.CursorOf(sheet->ScanId) : nullptr;
-    if (!cursor || ScanMode != ScanGroups || scanner.Paused) {
+    if (!cursor || scanner.ScanMode != ScanGroups || scanner.Paused) {
         checkedGroup_ = -1;
         return;
     }
@@ -164,8 +164,9 @@ void TForm1::PanelOutput::SayGroup(const ScanPage& page) { form_.SayGroup(Sheet(
 void TForm1::PanelOutput::SayItem(const ScanPage& page) { form_.SayItem(Item(page)); }
 
 bool TForm1::PanelOutput::Fire(const ScanPage& page) {
-    if (form_.TouchOn)
-        form_.services.Beep(static_cast<std::uint32_t>(form_.Frequency), static_cast<std::uint32_t>(form_.Duration));
+    const PanelSettings& settings = form_.settings;
+    if (settings.TouchOn)
+        form_.services.Beep(static_cast<std::uint32_t>(settings.Frequency), static_cast<std::uint32_t>(settings.Duration));
     form_.Fire(Item(page));
     const ui::Application* app = ui::Application::Instance();
     return !(app && app->Terminated());

@@ -11,30 +11,30 @@ namespace scankeys {
 void TForm1::StartSpeech() {
     voiceMade_ = false;
     voiceTried_ = false;
-    if (Speech) MakeVoice();
+    if (settings.Speech) MakeVoice();
 }
 
 void TForm1::MakeVoice() {
     if (voiceTried_) return;
     voiceTried_ = true;
-    SpeechState = services.StartSpeech(SpeechRate, SpeechVolume, SpeechVoice);
+    SpeechState = services.StartSpeech(settings.SpeechRate, settings.SpeechVolume, settings.SpeechVoice);
     voiceMade_ = SpeechState.result == SpeechStart::kVoiceMade;
     // Said once and for as long as it lasts, in the caption: a message box
     // would stop the scanning until someone closed it.
     if (!voiceMade_) SetCaption(Caption() + SJIS_TEXT(" (音声なし)"));
 }
 
-// Scanning speech only with Speech: the voice may be there for say labels.
+// Scanning speech only with settings.Speech: the voice may be there for say labels.
 void TForm1::SayGroup(UTabSheet& sheet, std::int32_t group) {
-    if (voiceMade_ && Speech) services.Speak(sheet.GroupTextToSay(sheet.GroupAt(group)));
+    if (voiceMade_ && settings.Speech) services.Speak(sheet.GroupTextToSay(sheet.GroupAt(group)));
 }
 
 void TForm1::Say(const std::string& text) {
-    if (voiceMade_ && Speech) services.Speak(text);
+    if (voiceMade_ && settings.Speech) services.Speak(text);
 }
 
 void TForm1::SayItem(const ULabel& label) {
-    if (voiceMade_ && Speech) services.Speak(label.TextToSay());
+    if (voiceMade_ && settings.Speech) services.Speak(label.TextToSay());
 }
 
 void TForm1::SayText(const std::string& text) {

@@ -22,19 +22,19 @@ void TForm1::BuildStatusPanel() {
         indicator->SetFont(font);
         return indicator;
     };
-    JoystickLabel = make(NormalColor, 0, 100);
+    JoystickLabel = make(settings.NormalColor, 0, 100);
     joystickAnswered_ = JoystickConnected();
     ShowJoystickState(joystickAnswered_);
-    TouchLabel = make(LockedColor, 100, 70);
+    TouchLabel = make(settings.LockedColor, 100, 70);
     TouchLabel->SetCaption(SJIS_TEXT("キータッチ音"));
-    TouchLabel->SetVisible(TouchOn);
-    ShiftLockLabel = make(LockedColor, 170, 70);
+    TouchLabel->SetVisible(settings.TouchOn);
+    ShiftLockLabel = make(settings.LockedColor, 170, 70);
     ShiftLockLabel->SetCaption(SJIS_TEXT("Shiftキーロック"));
     ShiftLockLabel->SetVisible(false);
-    CtrlLockLabel = make(LockedColor, 240, 70);
+    CtrlLockLabel = make(settings.LockedColor, 240, 70);
     CtrlLockLabel->SetCaption(SJIS_TEXT("Ctrlキーロック"));
     CtrlLockLabel->SetVisible(false);
-    AltLockLabel = make(LockedColor, 310, 70);
+    AltLockLabel = make(settings.LockedColor, 310, 70);
     AltLockLabel->SetCaption(SJIS_TEXT("Altキーロック"));
     AltLockLabel->SetVisible(false);
     firing.LockFlags = 0;
@@ -63,7 +63,7 @@ void TForm1::ShowScanState(const std::string& pace) {
         ui::Font font = GetFont();
         font.bold = true;
         font.size = 7;
-        ScanStateLabel = new ULabel(this, Panel1, GetFont(), LockedColor);
+        ScanStateLabel = new ULabel(this, Panel1, GetFont(), settings.LockedColor);
         ScanStateLabel->SetBounds(383, 2, 116, 20);
         ScanStateLabel->SetFont(font);
     }
@@ -75,16 +75,16 @@ void TForm1::ShowScanState(const std::string& pace) {
 void TForm1::ShowPaused(bool) { ShowScanState(""); }
 
 void TForm1::SetBell(bool on) {
-    if (on) services.PlayBell(static_cast<std::uint32_t>(BellFrequency));
+    if (on) services.PlayBell(static_cast<std::uint32_t>(settings.BellFrequency));
     if (BellTimer) {
-        BellTimer->SetInterval(BellInterval);
+        BellTimer->SetInterval(settings.BellInterval);
         BellTimer->SetEnabled(on);
     }
     ShowScanState("");
 }
 
 void TForm1::ChangePace(PaceChange change) {
-    const std::int32_t step = change == PaceChange::kFaster ? -TimerStep : TimerStep;
+    const std::int32_t step = change == PaceChange::kFaster ? -settings.TimerStep : settings.TimerStep;
     const std::int32_t pace = std::clamp(Timer1->Interval() + step, kFastestMs, kSlowestMs);
     if (pace != Timer1->Interval()) {
         Timer1->SetInterval(pace);

@@ -15,18 +15,18 @@ constexpr unsigned kSimulatedSlot = 31;
 }  // namespace
 
 bool TForm1::ReadJoystick(JoystickInfo& joystick) {
-    const auto id = static_cast<unsigned>(SwitchJoystick);
+    const auto id = static_cast<unsigned>(settings.SwitchJoystick);
     // joyGetPos knows four buttons; a switch on a later one needs joyGetPosEx.
-    const bool beyondFour = SwitchButton > 4 || (ScanMethod == StepScan && Switch2Button > 4);
+    const bool beyondFour = settings.SwitchButton > 4 || (settings.ScanMethod == StepScan && settings.Switch2Button > 4);
     return (beyondFour ? services.JoyGetPosEx(id, joystick) : services.JoyGetPos(id, joystick)) == kJoyErrNoError;
 }
 
 void TForm1::StartSwitchInput() {
-    const bool latched = LatchPress || PressAtOnce;
-    for (SwitchInput& input : scanner.switches) input.Configure(latched, AcceptTime, IgnoreRepeat);
-    const bool second = ScanMethod == StepScan;
-    scanner.switches[0].SetJoystickButton(SwitchButton);
-    scanner.switches[1].SetJoystickButton(second ? Switch2Button : 0);
+    const bool latched = settings.LatchPress || settings.PressAtOnce;
+    for (SwitchInput& input : scanner.switches) input.Configure(latched, settings.AcceptTime, settings.IgnoreRepeat);
+    const bool second = settings.ScanMethod == StepScan;
+    scanner.switches[0].SetJoystickButton(settings.SwitchButton);
+    scanner.switches[1].SetJoystickButton(second ? settings.Switch2Button : 0);
 
     watched_.clear();
     watchedSlot_.clear();
@@ -37,11 +37,11 @@ void TForm1::StartSwitchInput() {
         watched_.push_back({kind, static_cast<std::uint8_t>(code)});
         watchedSlot_.emplace_back(which, slot);
     };
-    watch(0, SwitchSource::kKey, SwitchKey);
-    watch(0, SwitchSource::kMouseButton, SwitchMouse);
+    watch(0, SwitchSource::kKey, settings.SwitchKey);
+    watch(0, SwitchSource::kMouseButton, settings.SwitchMouse);
     if (second) {
-        watch(1, SwitchSource::kKey, Switch2Key);
-        watch(1, SwitchSource::kMouseButton, Switch2Mouse);
+        watch(1, SwitchSource::kKey, settings.Switch2Key);
+        watch(1, SwitchSource::kMouseButton, settings.Switch2Mouse);
     }
     if (HasEventSwitch()) {
         switchesTaken_ = TakeSwitches();
@@ -76,7 +76,7 @@ bool TForm1::ExecuteDialog(ui::OpenDialog& dialog) {
     holdUsed_ = false;
     // Without its timer the hold does nothing; the dialog still opens.
     try {
-        HoldTimer->SetEnabled(CancelHold > 0);
+        HoldTimer->SetEnabled(settings.CancelHold > 0);
     } catch (const Exception&) {
     }
     struct StopHold {
@@ -101,7 +101,7 @@ void TForm1::CheckCancelHold() {
     }
     const std::int64_t now = Clock();
     if (holdSince_ < 0) holdSince_ = now;
-    if (holdUsed_ || now - holdSince_ < CancelHold) return;
+    if (holdUsed_ || now - holdSince_ < settings.CancelHold) return;
     holdUsed_ = true;
     app->CancelDialog();
 }
@@ -119,12 +119,12 @@ void TForm1::SampleSwitch() {
         const std::int64_t now = Clock();
         for (SwitchInput& input : scanner.switches) input.SetJoystick(buttons, now);
     }
-    // Still a look: a key or mouse button held for AcceptTime counts now.
+    // Still a look: a key or mouse button held for settings.AcceptTime counts now.
     ActAtOnce();
 }
 
 void TForm1::ActAtOnce() {
-    if (!PressAtOnce || Timer1->Interval() <= 0) return;  // without ticks the switch does nothing
+    if (!settings.PressAtOnce || Timer1->Interval() <= 0) return;  // without ticks the switch does nothing
     // Every guard of a tick: nothing while closing or before scanning
     // starts, and an error goes to the error display.
     Timer1->Dispatch([this] {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "panel/settings.h"
 #include "base/ini_file.h"
 #include "base/messages.h"
 #include "base/text.h"
@@ -291,6 +292,40 @@ TEST_F(GuideSettingsTest, EverySettingTheProgramReadsIsDocumented) {
 TEST_F(GuideSettingsTest, EveryDocumentedSettingIsOneTheProgramReads) {
     const auto read = SettingsRead();
     for (const std::string& key : GuideSettings()) EXPECT_TRUE(read.count(key)) << key << " is documented but never read";
+}
+
+// The table's row of each key of the panel's settings table says its
+// default, and its range where the panel refuses values outside one.
+TEST(GuideSettingsTableTest, EachKeysDefaultAndRangeAreThePanels) {
+    std::map<std::string, std::vector<std::string>> rows;  // key: its cells
+    bool afterHeading = false;
+    for (const std::string& line : Lines(ReadText(kGuide / "09-settings.md"))) {
+        if (line.rfind("#", 0) == 0) afterHeading = line.find("[global]") != std::string::npos;
+        if (!afterHeading || line.rfind("| `", 0) != 0) continue;
+        std::vector<std::string> cells;
+        for (std::size_t at = 1, bar; (bar = line.find(" |", at)) != std::string::npos; at = bar + 2)
+            cells.push_back(line.substr(at + 1, bar - at - 1));
+        rows[cells[0].substr(1, cells[0].find('`', 1) - 1)] = cells;
+    }
+    static const std::regex number(R"(^`?(-?(0x[0-9A-Fa-f]+|[0-9]+))`?)");
+    static const std::regex range(R"(^(-?[0-9]+) (～|か) (-?[0-9]+)$)");
+    for (const SettingKey& key : SettingKeys()) {
+        const auto row = rows.find(key.name);
+        ASSERT_NE(row, rows.end()) << key.name << " has no row in docs/ja/09-settings.md";
+        if (key.text) continue;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(row->second[1], m, number)) << key.name << ": " << row->second[1];
+        EXPECT_EQ(std::stoll(m[1], nullptr, 0), key.def) << key.name << "'s default";
+        const bool saysRange = std::regex_match(row->second[2], m, range);
+        if (key.Ranged()) {
+            ASSERT_TRUE(saysRange) << key.name << " reads only " << key.min << " to " << key.max << ": "
+                                   << row->second[2];
+            EXPECT_EQ(std::stoi(m[1]), key.min) << key.name;
+            EXPECT_EQ(std::stoi(m[3]), key.max) << key.name;
+        } else if (!key.flag) {
+            EXPECT_FALSE(saysRange) << key.name << " takes any number, but the guide gives a range";
+        }
+    }
 }
 
 // --- The guide's examples of scankeys-sheet ---------------------------------

@@ -51,19 +51,19 @@ TEST_F(MainWindowTest, WithoutASettingsFileOpensWithTheDefaultsAndWritesFiveKeys
     EXPECT_EQ(form->Bounds(), (ui::Rect{20, 650, 517, 325}));
     EXPECT_TRUE(form->stayOnTop);
     EXPECT_FALSE(form->minimizeBox || form->maximizeBox);
-    EXPECT_EQ(form->SheetCount, 1);
-    EXPECT_EQ(form->NormalColor, 0xFFFFFFu);
-    EXPECT_EQ(form->LockedColor, 0x00FFFFu);
-    EXPECT_EQ(form->Wait, 5);
-    EXPECT_EQ(form->DwellCount, 5);
+    EXPECT_EQ(form->settings.SheetCount, 1);
+    EXPECT_EQ(form->settings.NormalColor, 0xFFFFFFu);
+    EXPECT_EQ(form->settings.LockedColor, 0x00FFFFu);
+    EXPECT_EQ(form->settings.Wait, 5);
+    EXPECT_EQ(form->scanner.DwellCount, 5);
     EXPECT_EQ(form->Timer1->Interval(), 1000);
     EXPECT_TRUE(form->Timer1->Enabled());
     EXPECT_EQ(backend.RunningTimers().size(), 1u);
-    EXPECT_FALSE(form->TouchOn);
-    EXPECT_EQ(form->Frequency, 880);
-    EXPECT_EQ(form->Duration, 20);
-    EXPECT_EQ(form->ScanMode, ScanGroups);
-    EXPECT_EQ(form->PrevButton, 0);
+    EXPECT_FALSE(form->settings.TouchOn);
+    EXPECT_EQ(form->settings.Frequency, 880);
+    EXPECT_EQ(form->settings.Duration, 20);
+    EXPECT_EQ(form->scanner.ScanMode, ScanGroups);
+    EXPECT_EQ(form->scanner.switches[0].PrevButton, 0);
     EXPECT_FALSE(std::filesystem::exists(dir.File("scankeys.ini")));  // reading creates nothing
 
     form->Close();
@@ -102,18 +102,18 @@ std::int64_t FieldOf(const TForm1& f, const std::string& name) {
     if (name == "Left") return f.Left();
     if (name == "Width") return f.Width();
     if (name == "Height") return f.Height();
-    if (name == "Sheets") return f.SheetCount;
-    if (name == "NormalColor") return f.NormalColor;
-    if (name == "LockedColor") return f.LockedColor;
-    if (name == "Wait") return f.Wait;
-    if (name == "DwellCount") return f.DwellCount;
+    if (name == "Sheets") return f.settings.SheetCount;
+    if (name == "NormalColor") return f.settings.NormalColor;
+    if (name == "LockedColor") return f.settings.LockedColor;
+    if (name == "Wait") return f.settings.Wait;
+    if (name == "DwellCount") return f.scanner.DwellCount;
     if (name == "Timer") return f.Timer1->Interval();
-    if (name == "TouchOn") return f.TouchOn;
-    if (name == "Frequency") return f.Frequency;
-    if (name == "Duration") return f.Duration;
-    if (name == "SwitchKey") return f.SwitchKey;
-    if (name == "LatchPress") return f.LatchPress;
-    if (name == "AcceptTime") return f.AcceptTime;
+    if (name == "TouchOn") return f.settings.TouchOn;
+    if (name == "Frequency") return f.settings.Frequency;
+    if (name == "Duration") return f.settings.Duration;
+    if (name == "SwitchKey") return f.settings.SwitchKey;
+    if (name == "LatchPress") return f.settings.LatchPress;
+    if (name == "AcceptTime") return f.settings.AcceptTime;
     ADD_FAILURE() << name;
     return 0;
 }
@@ -216,14 +216,14 @@ TEST_F(MainWindowTest, CloseKeepsEveryOtherByteOfTheSettingsFile) {
     dir.Write("scankeys.ini", before);
     auto form = Open();
     form->SetBounds(30, 40, 600, 400);  // the user moved and resized it
-    form->TouchOn = true;
+    form->settings.TouchOn = true;
     form->Close();
     EXPECT_EQ(Settings(),
               "; my settings\n[global]\nTop=40\nWait = 3  ; slower\nLeft=30\nWidth=600\nHeight=400\nTouchOn=1\n\n"
               "[Sheet]\nDefFile0=a.ini\n");
     auto reopened = Open();
     EXPECT_EQ(reopened->Bounds(), (ui::Rect{30, 40, 600, 400}));
-    EXPECT_TRUE(reopened->TouchOn);
+    EXPECT_TRUE(reopened->settings.TouchOn);
 }
 
 TEST_F(MainWindowTest, AClosingThatCannotWriteIsAbandonedNonRoot) {
@@ -332,12 +332,12 @@ TEST_F(MainWindowTest, SettingsRoundTripInEveryEncoding) {
         app.SetMainForm(form.get());
         EXPECT_TRUE(backend.errorsShown.empty()) << NameOf(saved);
         EXPECT_EQ(form->Bounds(), (ui::Rect{50, 100, 600, 400})) << NameOf(saved);
-        EXPECT_TRUE(form->TouchOn) << NameOf(saved);
+        EXPECT_TRUE(form->settings.TouchOn) << NameOf(saved);
         ASSERT_EQ(form->PageControl1->PageCount(), 1) << NameOf(saved);
         EXPECT_EQ(Cp932ToUtf8(form->PageControl1->Page(0)->Caption()), "日本") << NameOf(saved);
 
         form->SetBounds(30, 40, 610, 420);
-        form->TouchOn = false;
+        form->settings.TouchOn = false;
         form->Close();
         EXPECT_EQ(Settings(),
                   SavedAs(saved, "; 設定\r\n[global]\r\nTop=40\r\nLeft=30\r\nWidth=610\r\nHeight=420\r\n"

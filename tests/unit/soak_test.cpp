@@ -35,16 +35,16 @@ protected:
     void CheckInvariants() {
         ASSERT_GE(form->ProgressBar1->Position(), 0);
         ASSERT_LE(form->ProgressBar1->Position(), 100);
-        if (form->ScanMode != ItemSelected) {
-            ASSERT_EQ(form->DwellCount, form->Wait);
+        if (form->scanner.ScanMode != ItemSelected) {
+            ASSERT_EQ(form->scanner.DwellCount, form->settings.Wait);
         }
-        ASSERT_GE(form->DwellCount, 1);
-        ASSERT_LE(form->DwellCount, form->Wait);
+        ASSERT_GE(form->scanner.DwellCount, 1);
+        ASSERT_LE(form->scanner.DwellCount, form->settings.Wait);
         for (int i = 0; i < form->PageControl1->PageCount(); ++i) ASSERT_EQ(Page(i)->LockFlags, form->firing.LockFlags);
         ASSERT_EQ(form->ShiftLockLabel->Visible(), (form->firing.LockFlags & 1) != 0);
         ASSERT_EQ(form->CtrlLockLabel->Visible(), (form->firing.LockFlags & 2) != 0);
         ASSERT_EQ(form->AltLockLabel->Visible(), (form->firing.LockFlags & 4) != 0);
-        ASSERT_EQ(form->TouchLabel->Visible(), form->TouchOn);
+        ASSERT_EQ(form->TouchLabel->Visible(), form->settings.TouchOn);
         ASSERT_TRUE(services.openHandles.empty());
     }
 
@@ -190,7 +190,7 @@ protected:
         down_[which] = !down_[which];
         if (down_[which] && which == config_.chooser) Pressed();
         if (config_.keys) {
-            if (which == 1 && form->ScanMethod != StepScan) return;  // no second switch is watched
+            if (which == 1 && form->settings.ScanMethod != StepScan) return;  // no second switch is watched
             const auto key = static_cast<std::uint8_t>(which == 0 ? 32 : 13);
             InFrame([&] { services.PressSource({SwitchSource::kKey, key}, down_[which]); });
         } else {
@@ -218,15 +218,15 @@ protected:
     }
 
     void CheckMethodInvariants() {
-        if (form->Holding) {
-            ASSERT_NE(form->ScanMode, ItemSelected);
+        if (form->scanner.Holding) {
+            ASSERT_NE(form->scanner.ScanMode, ItemSelected);
         }
-        ASSERT_GE(form->RestCount, 0);
-        ASSERT_LE(form->RestCount, form->FirstWait);
-        ASSERT_GE(form->RoundCount, 0);
-        ASSERT_LE(form->RoundCount, form->ScanLoops);
-        ASSERT_TRUE(form->PrevButton == 0 || form->PrevButton == 1);
-        ASSERT_TRUE(form->PrevButton2 == 0 || form->PrevButton2 == 1);
+        ASSERT_GE(form->scanner.RestCount, 0);
+        ASSERT_LE(form->scanner.RestCount, form->settings.FirstWait);
+        ASSERT_GE(form->scanner.RoundCount, 0);
+        ASSERT_LE(form->scanner.RoundCount, form->settings.ScanLoops);
+        ASSERT_TRUE(form->scanner.switches[0].PrevButton == 0 || form->scanner.switches[0].PrevButton == 1);
+        ASSERT_TRUE(form->scanner.switches[1].PrevButton == 0 || form->scanner.switches[1].PrevButton == 1);
     }
 
     Config config_{};

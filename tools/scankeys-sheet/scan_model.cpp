@@ -219,13 +219,12 @@ TypingState StartState(const ScanModel& model) {
     TypingState state;
     state.firing.followsWords = model.predicts;
     Scanner& scanner = state.scanner;
-    scanner.settings = {model.wait,      model.scanMethod,   model.pressAtOnce, model.firstWait,    model.scanLoops,
-                        model.repeatFire, model.fireOnChoose, model.resumeAt,    model.firstItemWait};
-    scanner.DwellCount = model.wait;
+    scanner.settings = model.scan;
+    scanner.DwellCount = model.scan.Wait;
     // The model's switches are joystick buttons 1 and 2.
     for (SwitchInput& input : scanner.switches) input.Configure(model.latched, model.acceptMs, model.ignoreMs);
     scanner.switches[0].SetJoystickButton(1);
-    scanner.switches[1].SetJoystickButton(model.scanMethod == StepScan ? 2 : 0);
+    scanner.switches[1].SetJoystickButton(model.scan.ScanMethod == StepScan ? 2 : 0);
     std::vector<std::int32_t> sheets;
     for (int p = 0; p < model.startPages; ++p) sheets.push_back(p);
     scanner.SetPages(sheets, model.activePage);
@@ -241,7 +240,7 @@ TypingState StartState(const ScanModel& model) {
     return state;
 }
 
-int InputCount(const ScanModel& model) { return model.scanMethod == StepScan ? 4 : 2; }
+int InputCount(const ScanModel& model) { return model.scan.ScanMethod == StepScan ? 4 : 2; }
 
 bool Tick(const ScanModel& model, TypingState& state, int input, std::u32string& typed, int& fired) {
     fired = -1;
@@ -254,7 +253,7 @@ bool Tick(const ScanModel& model, TypingState& state, int input, std::u32string&
     if (model.latched)
         for (SwitchInput& sw : scanner.switches) sw.SetJoystick(buttons, begins);
     std::int64_t tick = begins + model.timerMs;
-    if (model.pressAtOnce) {
+    if (model.scan.PressAtOnce) {
         // Acted on once the press counts; the interval then starts again.
         const std::int64_t counted = begins + model.acceptMs;
         if (scanner.ActAtOnce(out, counted)) {

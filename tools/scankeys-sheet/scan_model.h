@@ -46,17 +46,8 @@ struct ScanModel {
     int startPages = 0;                  // sheets 0 .. startPages-1 are loaded at start
     int activePage = -1;                 // at start, or -1
     std::vector<std::pair<int, int>> startCursors;  // (group, item) of each start-up page
-    int wait = 5;
+    ScanSettings scan;       // the scanning settings, as the panel took them
     int timerMs = 1000;
-    // The scanning settings.
-    int scanMethod = 0;      // 0 automatic, 1 step scanning with two switches, 2 hold-to-scan
-    bool pressAtOnce = false;
-    int firstWait = 0;       // rest ticks where a round starts
-    int scanLoops = 0;       // rounds of a group before it gives up; 0: never
-    bool repeatFire = true;
-    bool fireOnChoose = false;
-    int resumeAt = 0;        // ResumeAt
-    int firstItemWait = 0;   // extra rest ticks on the first label of a group
     bool latched = false;    // LatchPress or PressAtOnce
     int acceptMs = 0;        // AcceptTime
     int ignoreMs = 0;        // IgnoreRepeat

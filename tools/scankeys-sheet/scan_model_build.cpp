@@ -135,24 +135,16 @@ ScanModel BuildScanModel(const std::string& appDir) {
     if (form.PageControl1->PageCount() > static_cast<int>(kMaxModelPages))
         throw NotModelled("cost follows at most " + std::to_string(kMaxModelPages) + " sheets; the panel starts with " +
                           std::to_string(form.PageControl1->PageCount()));
-    model.wait = form.scanner.settings.Wait;
+    model.scan = form.scanner.settings;
     model.timerMs = form.Timer1->Interval();
     if (model.timerMs <= 0)
         throw NotModelled("Timer " + std::to_string(model.timerMs) + ": the panel never ticks, so nothing can be typed");
-    model.scanMethod = form.ScanMethod;
-    model.pressAtOnce = form.PressAtOnce;
-    model.firstWait = form.FirstWait;
-    model.scanLoops = form.ScanLoops;
-    model.repeatFire = form.RepeatFire;
-    model.fireOnChoose = form.FireOnChoose;
-    model.resumeAt = form.ResumeAt;
-    model.firstItemWait = form.FirstItemWait;
-    model.latched = form.LatchPress || form.PressAtOnce;
-    model.acceptMs = form.AcceptTime;
-    model.ignoreMs = form.IgnoreRepeat;
+    model.latched = form.settings.LatchPress || form.settings.PressAtOnce;
+    model.acceptMs = form.settings.AcceptTime;
+    model.ignoreMs = form.settings.IgnoreRepeat;
     // With the switch held a whole tick, a press counts unless it must be
     // held longer than that; the model does not follow a longer hold.
-    if ((form.LatchPress || form.PressAtOnce) && model.timerMs > 0 && form.AcceptTime >= model.timerMs)
+    if (model.latched && form.settings.AcceptTime >= model.timerMs)
         model.unmodelled = "AcceptTime of a tick or more";
     ui::PageControl& pages = *form.PageControl1;
     model.startPages = pages.PageCount();

@@ -291,20 +291,20 @@ std::vector<SettingWarning> WarningsOf(const TForm1& form, const IniDocument& in
     };
     const std::int64_t timer = form.Timer1->Interval();
     if (timer <= 0) warn("Timer", "the timer never ticks: the highlight never moves and the switch does nothing");
-    const bool latched = form.LatchPress || form.PressAtOnce;
+    const bool latched = form.settings.LatchPress || form.settings.PressAtOnce;
     constexpr std::int32_t kLongestHold = 10000;
-    if (latched && form.AcceptTime > kLongestHold) {
+    if (latched && form.settings.AcceptTime > kLongestHold) {
         warn("AcceptTime", "with LatchPress or PressAtOnce a press counts only once the switch has been held " +
-                               std::to_string(form.AcceptTime) + " ms: longer than " + std::to_string(kLongestHold / 1000) +
+                               std::to_string(form.settings.AcceptTime) + " ms: longer than " + std::to_string(kLongestHold / 1000) +
                                " s, so practically no press ever counts");
     }
     // A label is fired by a second press within the dwell after the one
     // that chose it; IgnoreRepeat drops every press that comes sooner.
-    const std::int64_t dwell = static_cast<std::int64_t>(form.Wait) * timer;
-    if (timer > 0 && form.ScanMethod == AutomaticScan && !form.FireOnChoose && form.IgnoreRepeat > dwell) {
-        warn("IgnoreRepeat", "a press within " + std::to_string(form.IgnoreRepeat) +
+    const std::int64_t dwell = static_cast<std::int64_t>(form.settings.Wait) * timer;
+    if (timer > 0 && form.settings.ScanMethod == AutomaticScan && !form.settings.FireOnChoose && form.settings.IgnoreRepeat > dwell) {
+        warn("IgnoreRepeat", "a press within " + std::to_string(form.settings.IgnoreRepeat) +
                                  " ms of the last one does not count, and a chosen label's dwell ends after " +
-                                 std::to_string(dwell) + " ms (Wait " + std::to_string(form.Wait) + " x Timer " +
+                                 std::to_string(dwell) + " ms (Wait " + std::to_string(form.settings.Wait) + " x Timer " +
                                  std::to_string(timer) + "): no label can ever fire");
     }
     return warnings;
@@ -334,8 +334,8 @@ SettingsReport CheckSettings(const std::string& appDir) {
         report.error = messages::ForErrorDisplay(e.Message());
         return report;
     }
-    report.speech = form.Speech;
-    if (form.Speech) report.voice = ProbeVoice(form.SpeechRate, form.SpeechVolume, form.SpeechVoice);
+    report.speech = form.settings.Speech;
+    if (form.settings.Speech) report.voice = ProbeVoice(form.settings.SpeechRate, form.settings.SpeechVolume, form.settings.SpeechVoice);
     return report;
 }
 

@@ -102,7 +102,7 @@ std::optional<SlotCosts> MeasureSlots(const ScanModel& model, int sheet, const S
         cursor.ItemIndex = item;
         std::u32string typed;
         int label = -1;
-        Tick(alone, fired, alone.scanMethod == StepScan ? 2 : 1, typed, label);
+        Tick(alone, fired, alone.scan.ScanMethod == StepScan ? 2 : 1, typed, label);
         costs.between.push_back(Reach(alone, fired, slots.size()));
     }
     return costs;

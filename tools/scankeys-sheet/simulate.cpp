@@ -101,9 +101,9 @@ public:
     // times. A second switch the settings do not name is the simulation's own.
     void SetSwitch(int which, bool down, bool joystickFirst) {
         const bool first = which == 0;
-        const std::int32_t button = first ? form_.SwitchButton : form_.ScanMethod == StepScan ? form_.Switch2Button : 0;
-        const std::int32_t key = first ? form_.SwitchKey : form_.Switch2Key;
-        const std::int32_t mouse = first ? form_.SwitchMouse : form_.Switch2Mouse;
+        const std::int32_t button = first ? form_.settings.SwitchButton : form_.settings.ScanMethod == StepScan ? form_.settings.Switch2Button : 0;
+        const std::int32_t key = first ? form_.settings.SwitchKey : form_.settings.Switch2Key;
+        const std::int32_t mouse = first ? form_.settings.SwitchMouse : form_.settings.Switch2Mouse;
         if (switchDown_[which] == down) return;
         switchDown_[which] = down;
         if (button != 0 && (joystickFirst || (key == 0 && mouse == 0))) {
@@ -120,12 +120,12 @@ public:
 
 private:
     void Report(const char* cause) {
-        const bool atOnce = form_.PressAtOnce;
+        const bool atOnce = form_.settings.PressAtOnce;
         Json line;
         line["tick"] = ticks_;
         if (showTime_ || atOnce) line["ms"] = backend_.Now();
         if (atOnce) line["cause"] = cause;
-        line["mode"] = ModeName(form_.ScanMode);
+        line["mode"] = ModeName(form_.scanner.ScanMode);
         UTabSheet* sheet = form_.ActiveSheet();
         line["page"] = nullptr;
         if (sheet) line["page"] = form_.PageControl1->IndexOf(sheet);
@@ -141,7 +141,7 @@ private:
         line["bar"] = form_.ProgressBar1->Position();
         line["joystick"] = form_.JoystickLabel ? Cp932ToUtf8(form_.JoystickLabel->Caption()) : "";
         line["locks"] = form_.firing.LockFlags;
-        line["touch"] = form_.TouchOn;
+        line["touch"] = form_.settings.TouchOn;
         Json events = Json::array();
         for (const std::string& action : services_.Actions())
             if (action.rfind("closehandle ", 0) != 0 && action.rfind("bell ", 0) != 0 && action.rfind("speech ", 0) != 0)

@@ -142,7 +142,7 @@ private:
     // could do: the way that lets it go is never dearer. Hold-to-scan moves
     // the highlight while the switch is held, so there it counts.
     bool HeldDoesNoMore(const TypingState& from, std::size_t input) {
-        if (model_.scanMethod == HoldToScan) return false;
+        if (model_.scan.ScanMethod == HoldToScan) return false;
         const Ticked& held = ticked_[input];
         for (std::size_t b = 0; b < from.scanner.switches.size(); ++b) {
             const std::size_t bit = std::size_t{1} << b;
@@ -356,7 +356,7 @@ int DefaultMargin(const ScanModel& model) {
         for (const auto& group : sheet.groups) items = std::max(items, group.size());
     }
     // A Wait near 2^31 would overflow an int.
-    const std::int64_t margin = 2 * (static_cast<std::int64_t>(model.wait) + static_cast<std::int64_t>(groups + items));
+    const std::int64_t margin = 2 * (static_cast<std::int64_t>(model.scan.Wait) + static_cast<std::int64_t>(groups + items));
     return static_cast<int>(std::min<std::int64_t>(margin, std::numeric_limits<int>::max()));
 }
 

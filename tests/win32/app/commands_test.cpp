@@ -170,7 +170,7 @@ TEST_P(Closing, ClosesThroughFormCloseAndEndsTheProgram) {
     // A place and a key-touch setting other than the file's, to see them written.
     form->SetBounds(31, 47, 530, 340);
     Fire(L"音");
-    ASSERT_TRUE(form->TouchOn);
+    ASSERT_TRUE(form->settings.TouchOn);
     RECT placed{};
     GetWindowRect(window, &placed);
     ASSERT_EQ(placed.left, 31);
