@@ -11,6 +11,12 @@
 namespace scankeys {
 namespace {
 
+// A word being written is keyed with as much as the prediction can use: no
+// word it knows is longer than 96 bytes, and it completes kana tails of a
+// third of that.
+static_assert(UserWords::kMaxWordBytes <= WordTracker::kKeyedWord &&
+              UserWords::kMaxWordBytes / 3 <= WordTracker::kKanaTail);
+
 LabelAction Command(const ULabel& label) {
     LabelAction action;
     action.code = label.CommandCode;

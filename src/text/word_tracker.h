@@ -49,22 +49,43 @@ public:
     // The words finished since last asked.
     std::vector<Finished> TakeFinished();
 
-    // What decides what it does next, as part of a key (see
-    // scan/scan_key.h): the word, the one before it and the composition.
-    // The words finished are handed out, not kept.
+    // What decides what it offers and does next, as part of a key (see
+    // scan/scan_key.h). No word the prediction knows is longer than
+    // kKeyedWord characters (96 bytes), so a longer Latin word is keyed as
+    // any other overlong one; of kana, whose tails are completed, only the
+    // last kKanaTail count; of the composition, whether there is one. So a
+    // key stays small however long a word grows. A tracker made again from
+    // its key offers and ends words as the original does; the words it
+    // hands out as finished hold only what its key kept.
+    static constexpr std::size_t kKeyedWord = 96, kKanaTail = 32;
     template <class Self, class Io>
     static void KeyFields(Self& tracker, Io& io) {
-        TextFields(tracker.word_, io);
-        TextFields(tracker.previous_, io);
-        TextFields(tracker.composed_, io);
+        if constexpr (std::is_const_v<Self>) {
+            const bool composing = !tracker.composed_.empty();
+            TextFields(Keyed(tracker.word_, composing), io);
+            TextFields(Keyed(tracker.previous_, false), io);
+            io.Field(composing);
+        } else {
+            TextFields(tracker.word_, io);
+            TextFields(tracker.previous_, io);
+            bool composing = false;
+            io.Field(composing);
+            tracker.composed_ = !composing ? U"" : tracker.word_.empty() ? U"\u3042" : tracker.word_;
+        }
     }
 
 private:
+    // What of a word a key keeps.
+    static std::u32string Keyed(const std::u32string& text, bool kana) {
+        if (kana) return text.size() > kKanaTail ? text.substr(text.size() - kKanaTail) : text;
+        return text.size() > kKeyedWord ? std::u32string(kKeyedWord + 1, U'\x01') : text;
+    }
     template <class Text, class Io>
-    static void TextFields(Text& text, Io& io) {
+    static void TextFields(Text&& text, Io& io) {
         auto size = static_cast<std::int32_t>(text.size());
         io.Field(size);
-        if constexpr (!std::is_const_v<Text>) text.resize(static_cast<std::size_t>(size < 0 ? 0 : size));
+        if constexpr (!std::is_const_v<std::remove_reference_t<Text>>)
+            text.resize(static_cast<std::size_t>(size < 0 ? 0 : size));
         for (auto& c : text) io.Field(c);
     }
 

@@ -68,7 +68,9 @@ protected:
         if (random() % 3 == 0) global += "AcceptTime=" + std::to_string(random() % 2 ? 0 : 150) + "\r\n";
         if (random() % 3 == 0) global += "IgnoreRepeat=1500\r\n";
         global += "FirstWait=" + std::to_string(random() % 3) + "\r\nScanLoops=" + std::to_string(random() % 3) +
-                  "\r\nRepeatFire=" + std::to_string(random() % 2) + "\r\n";
+                  "\r\nRepeatFire=" + std::to_string(random() % 2) + "\r\nFireOnChoose=" + std::to_string(random() % 2) +
+                  "\r\nResumeAt=" + std::to_string(random() % 3) + "\r\nFirstItemWait=" + std::to_string(random() % 3) +
+                  "\r\n";
         return global;
     }
 

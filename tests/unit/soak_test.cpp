@@ -222,7 +222,10 @@ protected:
             ASSERT_NE(form->scanner.ScanMode, ItemSelected);
         }
         ASSERT_GE(form->scanner.RestCount, 0);
-        ASSERT_LE(form->scanner.RestCount, form->settings.FirstWait);
+        // A round's first label rests FirstWait ticks; the first after entering a group FirstItemWait more.
+        const UTabSheet* sheet = form->ActiveSheet();
+        const std::int32_t firstItem = sheet && sheet->FirstItemWait ? *sheet->FirstItemWait : form->settings.FirstItemWait;
+        ASSERT_LE(form->scanner.RestCount, form->settings.FirstWait + firstItem);
         ASSERT_GE(form->scanner.RoundCount, 0);
         ASSERT_LE(form->scanner.RoundCount, form->settings.ScanLoops);
         ASSERT_TRUE(form->scanner.switches[0].PrevButton == 0 || form->scanner.switches[0].PrevButton == 1);
@@ -251,6 +254,8 @@ TEST_F(MethodSoak, EveryMethodHoldsTheInvariants) {
         {"ScanMethod=2\r\nPressAtOnce=1\r\nAcceptTime=30\r\nRepeatFire=0\r\n", false, 0, true},
         {"ScanMethod=2\r\nPressAtOnce=1\r\nSwitchKey=32\r\n", true, 0},
         {"ScanMethod=2\r\nSwitchKey=32\r\nLatchPress=1\r\nIgnoreRepeat=50\r\nFirstWait=1\r\n", true, 0},
+        {"FireOnChoose=1\r\nResumeAt=1\r\nFirstItemWait=2\r\nLatchPress=1\r\n", false, 0},
+        {"SwitchKey=32\r\nFireOnChoose=1\r\nRepeatFire=0\r\nResumeAt=2\r\nFirstItemWait=1\r\nPressAtOnce=1\r\n", true, 0},
     };
     const char* env = std::getenv("SCANKEYS_SOAK_STEPS");
     const long steps = env ? std::atol(env) : 200000;

@@ -105,8 +105,9 @@ void WriteJson(const TypingCost& cost, const Figures& f, bool withPattern, std::
 namespace {
 
 // What the program typed, read off the services' record: each key through
-// an IME model of the replay's own, turned on or off as the panel's was when
-// each label fired (a sheet that says how the IME is switches it), and
+// an IME model of the replay's own, turned on or off as the panel's is before
+// each label fires and after each tick (a sheet that says how the IME is
+// switches it), and
 // characters sent as they are with the IME off.
 class TypedByProgram final : public SimulationWatch {
 public:
@@ -132,8 +133,8 @@ public:
             }
         }
     }
-    void Firing(bool imeOn) override {
-        if (text_ && imeOn != ime_.IsOn()) Add(SwitchIme(ime_, imeOn));
+    void ImeIs(bool on) override {
+        if (text_ && on != ime_.IsOn()) Add(SwitchIme(ime_, on));
     }
     // Nothing once a key typed no text, or romaji is left unmade.
     std::optional<std::u32string> Text() const {
@@ -204,7 +205,7 @@ int RunCost(const std::string& appDir, const std::string& textFile, bool json, b
         } else {
             err << "keys that are no text";
         }
-        err << " where the scanner model typed \"" << EncodeUtf8(typable) << "\"\n";
+        err << " where the scanner model typed \"" << EncodeUtf8(typable) << "\" (pattern " << cost->pattern << ")\n";
         return 3;
     }
     const Figures figures = FiguresOf(*cost, model.timerMs);

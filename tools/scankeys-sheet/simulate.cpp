@@ -52,10 +52,7 @@ public:
     }
     void Watch(SimulationWatch& watch) {
         watch_ = &watch;
-        form_.onFiring = [this] {
-            TakeActions();
-            watch_->Firing(form_.firing.ime.IsOn());
-        };
+        form_.onFiring = [this] { TakeActions(); };
     }
 
     Simulation(const std::string& appDir, std::ostream& out)
@@ -181,9 +178,13 @@ private:
         TakeActions();
     }
 
-    // What the services recorded since last asked goes to the watch.
+    // What the services recorded since last asked goes to the watch, with
+    // the IME as it is now.
     void TakeActions() {
-        if (watch_) watch_->Actions(services_.Actions());
+        if (watch_) {
+            watch_->Actions(services_.Actions());
+            watch_->ImeIs(form_.firing.ime.IsOn());
+        }
         services_.Clear();
     }
 

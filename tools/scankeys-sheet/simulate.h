@@ -27,13 +27,13 @@ struct PredictionStart {
 int Simulate(const std::string& appDir, const std::string& pattern, std::ostream& out, const PredictionStart& start);
 
 // What a run does, as the services record it, for a reader of its own: the
-// actions in order, handed out as each label is about to fire (with the
-// panel's IME on or off then) and as each tick ends.
+// actions in order, handed out as each label is about to fire and as each
+// tick ends, each time followed by whether the panel's IME is on then.
 class SimulationWatch {
 public:
     virtual ~SimulationWatch() = default;
     virtual void Actions(const std::vector<std::string>& actions) = 0;
-    virtual void Firing(bool imeOn) = 0;
+    virtual void ImeIs(bool on) = 0;
 };
 void SimulateWatched(const std::string& appDir, const std::string& pattern, const PredictionStart& start,
                      SimulationWatch& watch);
