@@ -78,7 +78,8 @@ TForm1::TForm1(ui::Component* owner, Services& services_, const std::string& exe
     onClose = [this] { FormClose(); };
     if (creation == Creation::kLayoutOnly) {
         AppDir = ExtractFilePath(exePath);
-        SettingsPath = AppDir + "scankeys.ini";
+        if (UserDir.empty()) UserDir = AppDir;
+        SettingsPath = UserDir + "scankeys.ini";
         return;
     }
 
@@ -110,7 +111,8 @@ TForm1::~TForm1() {
 
 void TForm1::FormCreate() {
     AppDir = ExtractFilePath(exePath);
-    SettingsPath = AppDir + "scankeys.ini";
+    if (UserDir.empty()) UserDir = AppDir;
+    SettingsPath = UserDir + "scankeys.ini";
     SetCaption("scankeys ver.1.0");
     scanner.ScanMode = ScanGroups;
     scanner.switches[0].PrevButton = 0;

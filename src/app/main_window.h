@@ -147,8 +147,13 @@ public:
 
     Services& services;
     const std::string exePath;
-    std::string AppDir;        // the executable's folder, with its trailing separator
-    std::string SettingsPath;  // AppDir + "scankeys.ini"
+    // The executable's folder, with its trailing separator: the program's
+    // own files (the dictionaries).
+    std::string AppDir;
+    // The user's folder: the settings, the sheets they name and the words
+    // learned. The executable's folder unless a caller sets it first.
+    std::string UserDir;
+    std::string SettingsPath;  // UserDir + "scankeys.ini"
 
     ui::PageControl* PageControl1 = nullptr;
     ui::Panel* Panel1 = nullptr;

@@ -27,7 +27,7 @@ void BindCommands(UTabSheet& sheet, TForm1& panel) {
 }
 
 std::string TForm1::StartupSheetPath(const IniDocument& file, std::int32_t index) const {
-    return AppDir + file.ReadString("Sheet", "DefFile" + std::to_string(index), "109.ini");
+    return UserDir + file.ReadString("Sheet", "DefFile" + std::to_string(index), "109.ini");
 }
 
 namespace {
@@ -67,7 +67,7 @@ std::int32_t TForm1::ForEachStartupSheet(const IniDocument& file,
 
 std::int32_t LoadWatchedSheet(TForm1& form, UTabSheet& sheet, const std::string& path) {
     const std::optional<FileStamp> stamp = FileStampOf(path);
-    const std::int32_t loaded = LoadSheet(sheet, path, form, form.AppDir);
+    const std::int32_t loaded = LoadSheet(sheet, path, form, form.UserDir);
     sheet.FilePath = path;
     sheet.Stamp = stamp;
     return loaded;

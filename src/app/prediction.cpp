@@ -33,7 +33,7 @@ bool IsPredictionLabel(const ULabel& label) {
 
 }  // namespace
 
-std::string TForm1::UserWordsPath() const { return AppDir + "user-words.txt"; }
+std::string TForm1::UserWordsPath() const { return UserDir + "user-words.txt"; }
 
 void TForm1::UsePrediction(bool kana) {
     std::optional<Dictionary>& dictionary = dictionaries_[kana ? 1 : 0];

@@ -92,7 +92,7 @@ void TForm1::ReloadSavedSheet() {
     if (!stamp || stamp == sheet->Stamp) return;
     // A file that does not load whole is tried again only once it changes.
     sheet->Stamp = stamp;
-    if (!ReloadSheet(*sheet, sheet->FilePath, *this, AppDir)) return;
+    if (!ReloadSheet(*sheet, sheet->FilePath, *this, UserDir)) return;
     BindCommands(*sheet, *this);
     if (predictionInUse_) ShowPredictions();
     cursor->CurrentGroup = 0;

@@ -165,7 +165,7 @@ int RunRender(const std::string& appDir, const std::string& sheetFile, const std
     TForm1& form = program.form;
     auto* sheet = new UTabSheet(&form, form.PageControl1);
     try {
-        if (LoadSheet(*sheet, sheetFile, form, form.AppDir) == 0) {
+        if (LoadSheet(*sheet, sheetFile, form, form.UserDir) == 0) {
             err << Cp932ToUtf8(sheetFile) << ": the sheet is refused (label_num is 0 or less)\n";
             return 2;
         }

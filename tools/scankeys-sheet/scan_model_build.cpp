@@ -105,7 +105,7 @@ private:
         auto* sheet = new UTabSheet(&form);  // joins no page control: the name check is the model's
         const std::unique_ptr<UTabSheet> owner(sheet);
         try {
-            if (LoadSheet(*sheet, path, form, form.AppDir) == 0) return -1;
+            if (LoadSheet(*sheet, path, form, form.UserDir) == 0) return -1;
         } catch (const Exception&) {
             return -1;
         }

@@ -99,7 +99,7 @@ SheetReport CheckSheet(TForm1& form, const std::string& file, const std::string*
         report.id = SheetId(ini);
         report.name = SheetName(ini);
         report.labelNum = ini.ReadInteger("def", "label_num", 1);
-        if (LoadSheet(*sheet, ini, file, form, form.AppDir) != 0) {
+        if (LoadSheet(*sheet, ini, file, form, form.UserDir) != 0) {
             BindCommands(*sheet, form);
             report.status = "loaded";
             Describe(*sheet, report);
