@@ -21,8 +21,8 @@ void TForm1::FireThroughCore(const LabelAction& action, ULabel* label) {
     FireAction(action, firing, effects);  // may close the sheet, or the whole window
     const ui::Application* app = ui::Application::Instance();
     if (app && app->Terminated()) return;
-    if (predictionInUse_) {
-        LearnFinishedWords();
+    if (prediction.InUse()) {
+        prediction.Learn(firing.words);
         ShowPredictions();
     }
     if (messageInUse_) ShowMessage();
@@ -122,9 +122,9 @@ void TForm1::PanelFiring::Pause() { form_.PauseScanning(); }
 
 void TForm1::PanelFiring::Bell() { form_.RingBell(); }
 
-const std::vector<Prediction>* TForm1::PanelFiring::Offered(bool kana, const WordTracker&) {
-    if (!form_.dictionaries_[kana ? 1 : 0]) return nullptr;
-    form_.offered_ = form_.PredictionsFor(kana);
+const std::vector<Prediction>* TForm1::PanelFiring::Offered(bool kana, const WordTracker& words) {
+    if (!form_.prediction.HasDictionary(kana)) return nullptr;
+    form_.offered_ = form_.prediction.Offered(kana, words, form_.firing.ime);
     return &form_.offered_;
 }
 

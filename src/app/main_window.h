@@ -12,6 +12,7 @@
 
 #include "panel/firing.h"
 #include "panel/panel_commands.h"
+#include "panel/prediction_session.h"
 #include "panel/settings.h"
 #include "platform/services.h"
 #include "predict/predictor.h"
@@ -79,16 +80,13 @@ public:
     // (user-words.txt beside the settings), loaded once a sheet with
     // prediction labels loads; nothing before.
     void UsePrediction(bool kana);
-    bool PredictionInUse() const { return predictionInUse_; }
+    bool PredictionInUse() const { return prediction.InUse(); }
     // The words of the slots (from 1) as the active sheet's language has
     // them, "" for a blank slot.
-    const std::vector<std::u32string>& PredictionCaptions() const { return slotWords_; }
-    const UserWords& LearnedWords() const { return userWords_; }
+    const std::vector<std::u32string>& PredictionCaptions() const { return prediction.Captions(); }
+    const UserWords& LearnedWords() const { return prediction.LearnedWords(); }
     // The dictionary of a language once in use, or null.
-    const Dictionary* DictionaryOf(bool kana) const {
-        const auto& dictionary = dictionaries_[kana ? 1 : 0];
-        return dictionary ? &*dictionary : nullptr;
-    }
+    const Dictionary* DictionaryOf(bool kana) const { return prediction.DictionaryOf(kana); }
     // For the sheet tool's measures: no user's words yet, learning or not,
     // whatever the file and settings say.
     void PredictFromNothing(bool learn);
@@ -291,17 +289,10 @@ private:
     bool messageInUse_ = false;
     UserMessage message_;
     void ShowMessage();
-    bool predictionInUse_ = false;
-    std::optional<Dictionary> dictionaries_[2];  // English, kana
-    UserWords userWords_;
-    bool userWordsChanged_ = false;
-    WindowHandle lastForeground_ = 0;
-    std::vector<std::u32string> slotWords_;
+    PredictionSession prediction;
+    WindowHandle lastForeground_ = 0;  // the window the last firing wrote into
     std::vector<Prediction> offered_;  // what the slots of a language offer, for a firing
     std::string UserWordsPath() const;
-    // The words the slots of a language offer for the word being written.
-    std::vector<Prediction> PredictionsFor(bool kana) const;
-    void LearnFinishedWords();
     void ShowPredictions();
     void WriteUserWords();
     std::int64_t holdSince_ = -1;  // when the hold CheckCancelHold measures began; -1: none

@@ -94,7 +94,7 @@ void TForm1::ReloadSavedSheet() {
     sheet->Stamp = stamp;
     if (!ReloadSheet(*sheet, sheet->FilePath, *this, UserDir)) return;
     BindCommands(*sheet, *this);
-    if (predictionInUse_) ShowPredictions();
+    if (prediction.InUse()) ShowPredictions();
     cursor->CurrentGroup = 0;
     cursor->ItemIndex = 0;
     checkedGroup_ = 0;
