@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "text/key_names.h"
 #include "text/keyboard_jp109.h"
 
 namespace scankeys {
 namespace {
 
-constexpr std::uint8_t kVkKanji = 0x19;  // 半/全: the IME on and off
 constexpr char32_t kSmallTsu = U'っ', kN = U'ん';
 
 // The rows in the IME's order; among spellings of one kana the earlier of
@@ -119,7 +119,7 @@ bool Doubles(char letter) {
 }
 
 // The number pad, which the IME may type as it likes: not followed.
-bool NumberPad(std::uint8_t vk) { return vk >= 0x60 && vk <= 0x6F; }
+bool NumberPad(std::uint8_t vk) { return vk >= kVkNumpad0 && vk <= kVkDivide; }
 
 }  // namespace
 
@@ -227,7 +227,7 @@ bool ImeComposition::TakeBackLetter() {
 }
 
 void ImeTypedText::Key(std::uint8_t vk, bool down) {
-    if (vk == 0x10 || vk == 0xA0 || vk == 0xA1) {
+    if (IsShiftKey(vk)) {
         shift_ = down;
         return;
     }
@@ -291,7 +291,7 @@ std::optional<std::vector<std::uint8_t>> KeysFor(std::u32string_view kana) {
     for (char c : *romaji) {
         // The main keys, not the number pad's.
         std::optional<std::uint8_t> key;
-        for (int vk = 0x20; vk <= 0xE2 && !key; ++vk)
+        for (int vk = kVkSpace; vk <= kVkBackslash && !key; ++vk)
             if (!NumberPad(static_cast<std::uint8_t>(vk)) && CharOfKey(static_cast<std::uint8_t>(vk), false) == static_cast<char32_t>(c))
                 key = static_cast<std::uint8_t>(vk);
         if (!key) return std::nullopt;
