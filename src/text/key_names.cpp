@@ -51,10 +51,11 @@ std::span<const KeyNameRow> KeyNameRows() {
             {kVkSlash, "/ (め)"},
             {kVkBackslash, "\\ (ろ)"},
         });
-        for (std::uint8_t vk = kVkF1; vk <= kVkF12; ++vk)
-            list.push_back({vk, "F" + std::to_string(vk - kVkF1 + 1)});
+        // Appended, not prefixed: GCC 12 at -O3 takes a prefixed literal for an overlapping copy.
+        auto numbered = [](std::string name, int number) { return name += std::to_string(number); };
+        for (std::uint8_t vk = kVkF1; vk <= kVkF12; ++vk) list.push_back({vk, numbered("F", vk - kVkF1 + 1)});
         for (int digit = 0; digit <= 9; ++digit)
-            list.push_back({static_cast<std::uint8_t>(kVkNumpad0 + digit), "テンキー " + std::to_string(digit)});
+            list.push_back({static_cast<std::uint8_t>(kVkNumpad0 + digit), numbered("テンキー ", digit)});
         list.insert(list.end(), {
             {kVkMultiply, "テンキー *"},
             {kVkAdd, "テンキー +"},
