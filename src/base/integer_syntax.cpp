@@ -58,7 +58,9 @@ std::optional<std::int32_t> TryParseInteger(std::string_view text) {
 
 std::int32_t ParseInteger(std::string_view text) {
     if (auto value = TryParseInteger(text)) return *value;
-    throw EConvertError(messages::NotAnInteger(std::string(text)));
+    throw NotAnIntegerError(text);
 }
+
+EConvertError NotAnIntegerError(std::string_view text) { return EConvertError(messages::NotAnInteger(std::string(text))); }
 
 }  // namespace scankeys

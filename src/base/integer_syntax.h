@@ -10,10 +10,14 @@
 
 namespace scankeys {
 
+class EConvertError;
+
 // The value, or nothing when the text does not follow the syntax.
 std::optional<std::int32_t> TryParseInteger(std::string_view text);
 
 // The value, or EConvertError "'text' は整数ではありません".
 std::int32_t ParseInteger(std::string_view text);
+// That error, for a caller that raises it later.
+EConvertError NotAnIntegerError(std::string_view text);
 
 }  // namespace scankeys

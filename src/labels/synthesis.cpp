@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "text/key_names.h"
+
 namespace scankeys {
 namespace {
 

@@ -72,7 +72,6 @@ constexpr std::uint32_t kMouseMiddleDown = 0x0020, kMouseMiddleUp = 0x0040;
 constexpr unsigned kWmSysCommand = 0x0112;
 constexpr std::uintptr_t kScMinimize = 0xF020, kScRestore = 0xF120, kScClose = 0xF060;
 constexpr std::uint32_t kWaitTimeout = 0x102;
-constexpr std::uint8_t kVkShift = 0x10, kVkControl = 0x11, kVkMenu = 0x12;
 
 class Services {
 public:

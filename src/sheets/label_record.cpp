@@ -4,8 +4,7 @@
 #include "base/ini_file.h"
 #include "base/integer_syntax.h"
 #include "base/messages.h"
-#include "labels/ulabel.h"
-#include "sheets/command_codes.h"
+#include "base/text.h"
 
 namespace scankeys {
 
@@ -16,19 +15,13 @@ namespace {
 // What separates the fields of a record besides commas: bytes 1 to 32.
 bool IsFieldBlank(char c) { return c >= 0x01 && c <= 0x20; }
 
-class Fields {
-public:
-    explicit Fields(std::vector<std::string> fields) : fields_(std::move(fields)) {}
-    std::size_t Count() const { return fields_.size(); }
-    const std::string& Text(std::size_t i) const {
-        if (i >= fields_.size()) throw EStringListError(messages::ListIndexOutOfBounds(static_cast<int>(i)));
-        return fields_[i];
-    }
-    std::int32_t Number(std::size_t i) const { return ParseInteger(Text(i)); }
-
-private:
-    std::vector<std::string> fields_;
-};
+// Blanks and commas end an unquoted field; a quote opens a quoted one.
+bool NeedsQuotes(const std::string& field) {
+    if (field.empty() || field.front() == '"') return true;
+    for (const char c : field)
+        if (IsFieldBlank(c) || c == ',') return true;
+    return false;
+}
 
 }  // namespace
 
@@ -74,47 +67,182 @@ std::vector<std::string> SplitCommaText(std::string_view text) {
     return fields;
 }
 
+std::string JoinCommaText(const std::vector<std::string>& fields) {
+    std::string text;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i) text += ',';
+        if (!NeedsQuotes(fields[i])) {
+            text += fields[i];
+            continue;
+        }
+        text += '"';
+        for (const char c : fields[i]) text += c == '"' ? std::string("\"\"") : std::string(1, c);
+        text += '"';
+    }
+    return text;
+}
+
+std::optional<std::size_t> ExtraFieldOf(std::int32_t code, CommandExtra extra) {
+    const auto extras = CommandExtrasOf(code);
+    for (std::size_t i = 0; i < extras.size(); ++i)
+        if (extras[i] == extra) return kFirstExtraField + i;
+    return std::nullopt;
+}
+
+std::optional<std::size_t> KeyDataFieldOf(std::int32_t kind, std::int32_t code) {
+    if (kind == kMouseLabel || kind == kKeysLabel) return kKeyDataField;
+    if (kind == kCommandLabel) return ExtraFieldOf(code, CommandExtra::kKeys);
+    return std::nullopt;
+}
+
+std::string KeyDataText(std::uint8_t byte) {
+    static const char digits[] = "0123456789ABCDEF";
+    return std::string("0x") + digits[byte >> 4] + digits[byte & 15];
+}
+
+RecordText RecordText::FromShiftJis(std::string sjis) {
+    RecordText text;
+    text.sjis_ = std::move(sjis);
+    return text;
+}
+
+RecordText RecordText::FromUtf8(std::string utf8) {
+    RecordText text;
+    text.sjis_ = Utf8ToCp932(utf8);
+    text.utf8_ = std::move(utf8);
+    return text;
+}
+
+std::string RecordText::Utf8() const { return utf8_ ? *utf8_ : Cp932ToUtf8(sjis_); }
+
+void RecordReading::RaiseAnyError() const {
+    if (error) std::rethrow_exception(error);
+}
+
+RecordReading ReadLabelRecord(std::string_view record) {
+    RecordReading reading;
+    LabelRecord& r = reading.record;
+    std::vector<std::string> fields = SplitCommaText(record);
+    // Each read gives its field, or notes why not and stops the reading.
+    auto present = [&](std::size_t i) {
+        if (i < fields.size()) return true;
+        reading.failedField = i;
+        reading.error = std::make_exception_ptr(EStringListError(messages::ListIndexOutOfBounds(static_cast<int>(i))));
+        return false;
+    };
+    auto textAt = [&](std::size_t i, std::string& into) {
+        if (!present(i)) return false;
+        into = std::move(fields[i]);  // each field is read once
+        return true;
+    };
+    auto numberAt = [&](std::size_t i, std::int32_t& into) {
+        if (!present(i)) return false;
+        const auto value = TryParseInteger(fields[i]);
+        if (!value) {
+            reading.failedField = i;
+            reading.error = std::make_exception_ptr(NotAnIntegerError(fields[i]));
+            return false;
+        }
+        into = *value;
+        return true;
+    };
+    auto keyDataFrom = [&](std::size_t from) {
+        for (std::size_t i = from; i < fields.size(); ++i) {
+            std::int32_t value = 0;
+            if (!numberAt(i, value)) return false;
+            r.keyData.push_back(static_cast<std::uint8_t>(value));
+        }
+        return true;
+    };
+    auto recordTextAt = [&](std::size_t i, RecordText& into) {
+        std::string sjis;
+        if (!textAt(i, sjis)) return false;
+        into = RecordText::FromShiftJis(std::move(sjis));
+        return true;
+    };
+
+    if (!recordTextAt(kCaptionField, r.caption) || !numberAt(kGroupField, r.group) || !numberAt(kLeftField, r.left) ||
+        !numberAt(kTopField, r.top) || !numberAt(kWidthField, r.width) || !numberAt(kHeightField, r.height) ||
+        !numberAt(kFontSizeField, r.fontSize) || !numberAt(kKindField, r.kind))
+        return reading;
+    if (r.kind != kCommandLabel) {
+        if (const auto from = KeyDataFieldOf(r.kind, CmdNone)) keyDataFrom(*from);
+        return reading;
+    }
+    if (!numberAt(kCommandCodeField, r.commandCode)) return reading;
+    std::size_t at = kFirstExtraField;
+    for (const CommandExtra extra : CommandExtrasOf(r.commandCode)) {
+        bool read = false;
+        switch (extra) {
+            case CommandExtra::kKeys: read = keyDataFrom(at); break;
+            case CommandExtra::kCommandLine: read = textAt(at, r.commandLine); break;
+            case CommandExtra::kSheetFile: read = textAt(at, r.sheetFile); break;
+            case CommandExtra::kText: read = recordTextAt(at, r.text); break;
+            case CommandExtra::kPredictionSlot: read = numberAt(at, r.predictionSlot); break;
+        }
+        if (!read) break;
+        ++at;
+    }
+    return reading;
+}
+
+LabelRecord ParseLabelRecord(std::string_view record) {
+    RecordReading reading = ReadLabelRecord(record);
+    reading.RaiseAnyError();
+    return std::move(reading.record);
+}
+
+std::vector<std::string> LabelRecordFields(const LabelRecord& r) {
+    std::vector<std::string> fields = {r.caption.ShiftJis(),     std::to_string(r.group),  std::to_string(r.left),
+                                       std::to_string(r.top),    std::to_string(r.width),  std::to_string(r.height),
+                                       std::to_string(r.fontSize), std::to_string(r.kind)};
+    auto keyData = [&] {
+        for (const std::uint8_t byte : r.keyData) fields.push_back(KeyDataText(byte));
+    };
+    if (r.kind != kCommandLabel) {
+        if (KeyDataFieldOf(r.kind, CmdNone)) keyData();
+        return fields;
+    }
+    fields.push_back(std::to_string(r.commandCode));
+    for (const CommandExtra extra : CommandExtrasOf(r.commandCode)) {
+        switch (extra) {
+            case CommandExtra::kKeys: keyData(); break;
+            case CommandExtra::kCommandLine: fields.push_back(r.commandLine); break;
+            case CommandExtra::kSheetFile: fields.push_back(r.sheetFile); break;
+            case CommandExtra::kText: fields.push_back(r.text.ShiftJis()); break;
+            case CommandExtra::kPredictionSlot: fields.push_back(std::to_string(r.predictionSlot)); break;
+        }
+    }
+    return fields;
+}
+
 std::int32_t LoadFromRecord(ULabel& label, std::string_view record, const std::string& appDir) {
-    label.KeyData.clear();
     label.CommandHandler = nullptr;
-    const Fields f(SplitCommaText(record));
-    label.SetCaption(f.Text(0));
-    const std::int32_t group = f.Number(1);
-    const std::int32_t left = f.Number(2), top = f.Number(3), width = f.Number(4), height = f.Number(5);
-    label.SetBounds(left, top, width, height);
-    if (const std::int32_t size = f.Number(6); size > 0) {
+    RecordReading reading = ReadLabelRecord(record);
+    LabelRecord& r = reading.record;
+    // What read before a failing field is set all the same.
+    if (reading.Has(kCaptionField)) label.SetCaption(r.caption.ShiftJis());
+    if (reading.Has(kHeightField)) label.SetBounds(r.left, r.top, r.width, r.height);
+    if (reading.Has(kFontSizeField) && r.fontSize > 0) {
         ui::Font font = label.GetFont();
-        font.size = size;
+        font.size = r.fontSize;
         label.SetFont(font);
     }
-    label.LabelKind = f.Number(7);
-    auto appendKeyData = [&](std::size_t from) {
-        for (std::size_t i = from; i < f.Count(); ++i) label.KeyData.push_back(static_cast<std::uint8_t>(f.Number(i)));
-    };
-    switch (label.LabelKind) {
-        case kMouseLabel:
-        case kKeysLabel: appendKeyData(8); break;
-        case kCommandLabel:
-            label.CommandCode = f.Number(8);
-            switch (label.CommandCode) {
-                case CmdShiftKeys:
-                case CmdCtrlKeys:
-                case CmdAltKeys: appendKeyData(9); break;
-                case CmdLaunchAndLoad:
-                    label.CommandLine = f.Text(9);
-                    label.SheetFile = appDir + f.Text(10);
-                    break;
-                case CmdLaunch: label.CommandLine = f.Text(9); break;
-                case CmdLoadSheet: label.SheetFile = appDir + f.Text(9); break;
-                case CmdTypeText:
-                case CmdSayText: label.Text = f.Text(9); break;
-                case CmdPredict: label.PredictionSlot = f.Number(9); break;
-                default: break;
-            }
-            break;
-        default: break;
+    if (reading.Has(kKindField)) label.LabelKind = r.kind;
+    label.KeyData = std::move(r.keyData);
+    if (r.kind == kCommandLabel && reading.Has(kCommandCodeField)) {
+        label.CommandCode = r.commandCode;
+        auto has = [&](CommandExtra extra) {
+            const auto at = ExtraFieldOf(r.commandCode, extra);
+            return at && reading.Has(*at);
+        };
+        if (has(CommandExtra::kCommandLine)) label.CommandLine = std::move(r.commandLine);
+        if (has(CommandExtra::kSheetFile)) label.SheetFile = appDir + r.sheetFile;
+        if (has(CommandExtra::kText)) label.Text = r.text.ShiftJis();
+        if (has(CommandExtra::kPredictionSlot)) label.PredictionSlot = r.predictionSlot;
     }
-    return group;
+    reading.RaiseAnyError();
+    return r.group;
 }
 
 }  // namespace scankeys

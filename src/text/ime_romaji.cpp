@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "text/key_names.h"
 #include "text/keyboard_jp109.h"
 
 namespace scankeys {
 namespace {
 
-constexpr std::uint8_t kVkBack = 0x08, kVkShift = 0x10, kVkLeftShift = 0xA0, kVkRightShift = 0xA1;
 constexpr char32_t kSmallTsu = U'っ', kN = U'ん';
 
 // The rows in the IME's order; among spellings of one kana the earlier of
@@ -119,7 +119,7 @@ bool Doubles(char letter) {
 }
 
 // The number pad, which the IME may type as it likes: not followed.
-bool NumberPad(std::uint8_t vk) { return vk >= 0x60 && vk <= 0x6F; }
+bool NumberPad(std::uint8_t vk) { return vk >= kVkNumpad0 && vk <= kVkDivide; }
 
 }  // namespace
 
@@ -227,7 +227,7 @@ bool ImeComposition::TakeBackLetter() {
 }
 
 void ImeTypedText::Key(std::uint8_t vk, bool down) {
-    if (vk == kVkShift || vk == kVkLeftShift || vk == kVkRightShift) {
+    if (IsShiftKey(vk)) {
         shift_ = down;
         return;
     }
@@ -239,7 +239,7 @@ KeyStep TypeKey(ImeComposition& ime, std::uint8_t vk, bool shift) {
     KeyStep step;
     step.key = vk;
     step.wasOn = ime.IsOn();
-    if (vk == kVkShift || vk == kVkLeftShift || vk == kVkRightShift) {
+    if (IsShiftKey(vk)) {
         step.kind = KeyStep::kModifier;
     } else if (vk == kVkBack) {
         step.kind = ime.TakeBackLetter() ? KeyStep::kLetterBack : KeyStep::kBack;
@@ -333,7 +333,7 @@ std::optional<std::vector<std::uint8_t>> KeysFor(std::u32string_view kana) {
     for (char c : *romaji) {
         // The main keys, not the number pad's.
         std::optional<std::uint8_t> key;
-        for (int vk = 0x20; vk <= 0xE2 && !key; ++vk)
+        for (int vk = kVkSpace; vk <= kVkBackslash && !key; ++vk)
             if (!NumberPad(static_cast<std::uint8_t>(vk)) && CharOfKey(static_cast<std::uint8_t>(vk), false) == static_cast<char32_t>(c))
                 key = static_cast<std::uint8_t>(vk);
         if (!key) return std::nullopt;

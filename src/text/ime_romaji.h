@@ -14,10 +14,9 @@
 #include <string_view>
 #include <vector>
 
-namespace scankeys {
+#include "text/key_names.h"
 
-// 半/全: the key that turns the IME on and off.
-inline constexpr std::uint8_t kVkKanji = 0x19;
+namespace scankeys {
 
 struct RomajiRow {
     std::string_view romaji;   // lower-case letters

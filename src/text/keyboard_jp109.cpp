@@ -1,6 +1,7 @@
 #include "text/keyboard_jp109.h"
 
 #include "base/text_encoding.h"
+#include "text/key_names.h"
 
 namespace scankeys {
 
@@ -12,19 +13,22 @@ std::optional<char32_t> CharOfKey(std::uint8_t vk, bool shift) {
         const char32_t c = kShifted[vk - '0'];
         return c ? std::optional<char32_t>(c) : std::nullopt;
     }
-    if (vk >= 0x60 && vk <= 0x69) {  // the number pad's digits; with Shift they move the caret
+    if (vk >= kVkNumpad0 && vk <= kVkNumpad0 + 9) {  // the number pad's digits; with Shift they move the caret
         if (shift) return std::nullopt;
-        return static_cast<char32_t>('0' + (vk - 0x60));
+        return static_cast<char32_t>('0' + (vk - kVkNumpad0));
     }
     struct Pair {
         std::uint8_t key;
         char32_t plain, shifted;  // 0: none
     };
     static constexpr Pair kKeys[] = {
-        {0x20, U' ', U' '},  {0x0D, U'\n', U'\n'}, {0x09, U'\t', 0},    {0x6A, U'*', U'*'},  {0x6B, U'+', U'+'},
-        {0x6D, U'-', U'-'},  {0x6E, U'.', 0},      {0x6F, U'/', U'/'},  {0xBA, U':', U'*'},  {0xBB, U';', U'+'},
-        {0xBC, U',', U'<'},  {0xBD, U'-', U'='},   {0xBE, U'.', U'>'},  {0xBF, U'/', U'?'},  {0xC0, U'@', U'`'},
-        {0xDB, U'[', U'{'},  {0xDC, U'\\', U'|'},  {0xDD, U']', U'}'},  {0xDE, U'^', U'~'},  {0xE2, U'\\', U'_'},
+        {kVkSpace, U' ', U' '},        {kVkReturn, U'\n', U'\n'},     {kVkTab, U'\t', 0},
+        {kVkMultiply, U'*', U'*'},     {kVkAdd, U'+', U'+'},          {kVkSubtract, U'-', U'-'},
+        {kVkDecimal, U'.', 0},         {kVkDivide, U'/', U'/'},       {kVkColon, U':', U'*'},
+        {kVkSemicolon, U';', U'+'},    {kVkComma, U',', U'<'},        {kVkMinus, U'-', U'='},
+        {kVkPeriod, U'.', U'>'},       {kVkSlash, U'/', U'?'},        {kVkAt, U'@', U'`'},
+        {kVkOpenBracket, U'[', U'{'},  {kVkYen, U'\\', U'|'},         {kVkCloseBracket, U']', U'}'},
+        {kVkCaret, U'^', U'~'},        {kVkBackslash, U'\\', U'_'},
     };
     for (const Pair& p : kKeys) {
         if (p.key != vk) continue;
@@ -35,7 +39,7 @@ std::optional<char32_t> CharOfKey(std::uint8_t vk, bool shift) {
 }
 
 void TypedText::Key(std::uint8_t vk, bool down) {
-    if (vk == 0x10 || vk == 0xA0 || vk == 0xA1) {
+    if (IsShiftKey(vk)) {
         shift_ = down;
         return;
     }

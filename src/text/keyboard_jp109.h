@@ -14,7 +14,7 @@ namespace scankeys {
 // types none (arrows, Esc, function keys, Shift+0 ...). Enter types "\n".
 std::optional<char32_t> CharOfKey(std::uint8_t virtualKey, bool shift);
 
-// What a stream of key events types: Shift (0x10, 0xA0, 0xA1) is followed
+// What a stream of key events types: Shift (IsShiftKey) is followed
 // as it goes down and up; every other key types its character as it goes
 // down. A key that types nothing makes the whole result empty-handed: the
 // text is then not what a user wanted, and `typed` is nothing.

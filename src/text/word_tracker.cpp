@@ -1,9 +1,9 @@
 #include "text/word_tracker.h"
 
+#include "text/key_names.h"
+
 namespace scankeys {
 namespace {
-
-constexpr std::uint8_t kVkTab = 0x09, kVkReturn = 0x0D, kVkSpace = 0x20;
 
 bool IsLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
 bool IsKana(char32_t c) { return (c >= U'\u3041' && c <= U'\u3096') || c == U'ー'; }

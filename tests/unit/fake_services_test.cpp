@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/fake/fake_services.h"
+#include "text/key_names.h"
 #include "case_name.h"
 
 namespace scankeys {

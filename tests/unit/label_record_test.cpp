@@ -158,5 +158,135 @@ TEST(LoadFromRecord, ChangesOnlyTheLabelsOwnFont) {
     EXPECT_EQ(second.GetFont().size, 14);
 }
 
+TEST(JoinCommaText, GivesTextThatSplitsIntoTheSameFields) {
+    const Fields cases[] = {
+        {"a", "b"},
+        {"", "a", ""},
+        {"A B", "\tx", "a,b", "\"q\"", "x\"y", "say \"hi\""},
+        {"\x95\x5C", "\x81\x40", "\x83\x7C\"\""},  // 表, the full-width space, ポ
+        {"\x80\xFF", "\x82"},                       // bytes that are no Shift_JIS
+    };
+    for (const Fields& fields : cases) EXPECT_EQ(SplitCommaText(JoinCommaText(fields)), fields) << JoinCommaText(fields);
+}
+
+LabelRecord Record(const std::string& caption, std::int32_t kind, std::vector<std::uint8_t> keys = {},
+                   std::int32_t code = CmdNone) {
+    LabelRecord r;
+    r.caption = RecordText::FromShiftJis(caption);
+    r.group = 3;
+    r.left = -1;
+    r.top = 2;
+    r.width = 30;
+    r.height = 40;
+    r.fontSize = 12;
+    r.kind = kind;
+    r.keyData = std::move(keys);
+    r.commandCode = code;
+    return r;
+}
+
+LabelRecord With(LabelRecord r, void (*set)(LabelRecord&)) {
+    set(r);
+    return r;
+}
+
+// Each kind and each command with what its record holds after the code:
+// the record read as a value, and the value written as a record that reads
+// back as the same value.
+TEST(LabelRecordValue, ReadsEveryKindAndCommandAndWritesItBack) {
+    const struct {
+        std::string record;
+        LabelRecord value;
+    } cases[] = {
+        {"\x82\xA0,3,-1,2,30,40,12,1,65,0x42", Record("\x82\xA0", kKeysLabel, {0x41, 0x42})},
+        {"K,3,-1,2,30,40,12,1", Record("K", kKeysLabel)},
+        {"\"A B\",3,-1,2,30,40,12,1,300,-1", Record("A B", kKeysLabel, {0x2C, 0xFF})},
+        {"\"a,\"\"b\"\"\",3,-1,2,30,40,12,1", Record("a,\"b\"", kKeysLabel)},
+        {"M,3,-1,2,30,40,12,0,37,-4,4", Record("M", kMouseLabel, {37, 0xFC, 4})},
+        {"X,3,-1,2,30,40,12,5,9,x", Record("X", 5)},  // other kinds hold nothing more
+        {"C,3,-1,2,30,40,12,2,16,0x43,0x44", Record("C", kCommandLabel, {0x43, 0x44}, CmdShiftKeys)},
+        {"C,3,-1,2,30,40,12,2,17,9", Record("C", kCommandLabel, {9}, CmdCtrlKeys)},
+        {"C,3,-1,2,30,40,12,2,18", Record("C", kCommandLabel, {}, CmdAltKeys)},
+        {"C,3,-1,2,30,40,12,2,193", Record("C", kCommandLabel, {}, CmdQuit)},
+        {"C,3,-1,2,30,40,12,2,200,x,y", Record("C", kCommandLabel, {}, CmdCloseForeground)},
+        {"C,3,-1,2,30,40,12,2,196,\"notepad a.txt\",b.ini,z",
+         With(Record("C", kCommandLabel, {}, CmdLaunchAndLoad), [](LabelRecord& r) {
+             r.commandLine = "notepad a.txt";
+             r.sheetFile = "b.ini";
+         })},
+        {"C,3,-1,2,30,40,12,2,197,calc",
+         With(Record("C", kCommandLabel, {}, CmdLaunch), [](LabelRecord& r) { r.commandLine = "calc"; })},
+        {"C,3,-1,2,30,40,12,2,198,kana.ini",
+         With(Record("C", kCommandLabel, {}, CmdLoadSheet), [](LabelRecord& r) { r.sheetFile = "kana.ini"; })},
+        {"C,3,-1,2,30,40,12,2,212,\"a, b\"", With(Record("C", kCommandLabel, {}, CmdTypeText), [](LabelRecord& r) {
+             r.text = RecordText::FromShiftJis("a, b");
+         })},
+        {"C,3,-1,2,30,40,12,2,213,\x82\xA0\x81\x40\x82\xA2", With(Record("C", kCommandLabel, {}, CmdSayText), [](LabelRecord& r) {
+             r.text = RecordText::FromShiftJis("\x82\xA0\x81\x40\x82\xA2");  // あ　い
+         })},
+        {"C,3,-1,2,30,40,12,2,216,2",
+         With(Record("C", kCommandLabel, {}, CmdPredict), [](LabelRecord& r) { r.predictionSlot = 2; })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        EXPECT_EQ(ParseLabelRecord(c.record), c.value);
+        const std::string written = JoinCommaText(LabelRecordFields(c.value));
+        EXPECT_EQ(ParseLabelRecord(written), c.value) << written;
+    }
+}
+
+TEST(LabelRecordValue, WritesNumbersInDecimalAndKeyDataInHexadecimal) {
+    EXPECT_EQ(JoinCommaText(LabelRecordFields(Record("A B", kKeysLabel, {0x41, 0xFF}))),
+              "\"A B\",3,-1,2,30,40,12,1,0x41,0xFF");
+    EXPECT_EQ(JoinCommaText(LabelRecordFields(
+                  With(Record("P", kCommandLabel, {}, CmdPredict), [](LabelRecord& r) { r.predictionSlot = 1; }))),
+              "P,3,-1,2,30,40,12,2,216,1");
+}
+
+// The value stops where the label does, with the same error.
+TEST(LabelRecordValue, RaisesWhatLoadFromRecordRaises) {
+    for (const auto& c : RecordCases()) {
+        SCOPED_TRACE(c.record);
+        std::string error;
+        try {
+            ParseLabelRecord(c.record);
+        } catch (const EConvertError& e) {
+            error = "convert:" + e.Message();
+        } catch (const EStringListError& e) {
+            error = "index:" + e.Message();
+        }
+        if (c.error.empty()) {
+            EXPECT_EQ(error, "");
+        } else if (c.error.starts_with("convert:")) {
+            EXPECT_EQ(error, "convert:" + messages::NotAnInteger(c.error.substr(8)));
+        } else {
+            EXPECT_EQ(error, "index:" + messages::ListIndexOutOfBounds(std::stoi(c.error.substr(6))));
+        }
+    }
+}
+
+// Shift_JIS does not come back from Unicode byte for byte: a byte that is no
+// character, and NEC's and IBM's codes of ≒ and ∵, must stay as read.
+TEST(LabelRecordValue, KeepsTheBytesOfItsTextsAsRead) {
+    const std::string odd = "\x80\xFF\x87\x90\xFA\x5B";
+    const std::string record = odd + ",1,0,0,9,9,0,2,212," + odd;
+    const LabelRecord value = ParseLabelRecord(record);
+    EXPECT_EQ(value.caption.ShiftJis(), odd);
+    EXPECT_EQ(value.text.ShiftJis(), odd);
+    EXPECT_EQ(JoinCommaText(LabelRecordFields(value)), record);
+    ULabel label(nullptr, nullptr, ui::Font{}, 0);
+    LoadFromRecord(label, record, "");
+    EXPECT_EQ(label.Caption(), odd);
+    EXPECT_EQ(label.Text, odd);
+}
+
+TEST(LabelRecordValue, ItsTextsHoldAnyCharacter) {
+    EXPECT_EQ(RecordText::FromShiftJis("\x82\xA0\x95\x5C").Utf8(), "あ表");
+    const RecordText beyond = RecordText::FromUtf8("𠮷野家");  // 𠮷 has no Shift_JIS code
+    EXPECT_EQ(beyond.Utf8(), "𠮷野家");
+    EXPECT_EQ(beyond.ShiftJis(), "?\x96\xEC\x89\xC6");
+    EXPECT_EQ(RecordText::FromUtf8("あ").ShiftJis(), "\x82\xA0");
+}
+
 }  // namespace
 }  // namespace scankeys

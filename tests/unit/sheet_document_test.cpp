@@ -176,6 +176,39 @@ TEST(SheetDocumentTest, EditsOfTheLabelsReadAsTheRecordSays) {
     EXPECT_EQ(doc.SheetKey("Caption"), Utf8ToCp932("テスト"));
 }
 
+// What the property pane shows in its program, sheet file and text boxes.
+TEST(SheetDocumentTest, ACommandsExtrasAreReadWhereItsRecordHoldsThem) {
+    using edit::EditLabel;
+    using Extra = std::optional<std::string>;
+    const struct {
+        std::int32_t code;
+        std::vector<std::string> extras;
+        Extra program, sheet, text;
+    } cases[] = {
+        {CmdLaunchAndLoad, {"calc.exe", "kana.ini"}, "calc.exe", "kana.ini", std::nullopt},
+        {CmdLaunchAndLoad, {"calc.exe"}, "calc.exe", "", std::nullopt},
+        {CmdLaunch, {"calc.exe"}, "calc.exe", std::nullopt, std::nullopt},
+        {CmdLoadSheet, {"kana.ini"}, std::nullopt, "kana.ini", std::nullopt},
+        {CmdSayText, {"a b"}, std::nullopt, std::nullopt, "a b"},
+        {CmdShiftKeys, {"0x41"}, std::nullopt, std::nullopt, std::nullopt},
+        {CmdQuit, {}, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        SheetDocument doc = Open(kSheet);
+        doc.SetCommand(0, c.code, c.extras);
+        const EditLabel& label = doc.Label(0);
+        EXPECT_EQ(label.Extra(CommandExtra::kCommandLine), c.program);
+        EXPECT_EQ(label.Extra(CommandExtra::kSheetFile), c.sheet);
+        EXPECT_EQ(label.Extra(CommandExtra::kText), c.text);
+    }
+    // A keys label is no command.
+    EXPECT_EQ(Open(kSheet).Label(0).Extra(CommandExtra::kText), std::nullopt);
+    SheetDocument doc = Open(kSheet);
+    doc.SetCommand(0, CmdPredict, {"2"});
+    EXPECT_EQ(doc.Label(0).Extra(CommandExtra::kPredictionSlot), "2");
+}
+
 std::vector<std::string> SampleSheets() {
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(SCANKEYS_SAMPLES_DIR))

@@ -8,6 +8,7 @@
 #include "platform/win32/win32_services.h"
 #include "labels/synthesis.h"
 #include "platform/win32/com_apartment.h"
+#include "text/key_names.h"
 
 #include <windows.h>
 #include <objbase.h>

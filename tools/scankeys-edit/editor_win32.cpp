@@ -495,7 +495,7 @@ void Editor::FillPanes() {
         const bool mouse = l.Kind() == kMouseLabel;
         for (std::size_t i = mouse ? 1 : 0; i < data.size(); ++i) keys += (keys.empty() ? "" : " , ") + KeyName(data[i]);
         set(kKeysShown, mouse ? std::string() : keys);
-        const bool typesKeys = l.Kind() == kKeysLabel || (l.Kind() == kCommandLabel && ExtraOf(l.CommandCode()) == CommandExtra::kKeys);
+        const bool typesKeys = l.Kind() != kMouseLabel && KeyDataFieldOf(l.Kind(), l.CommandCode());
         for (int id : {kKeysShown, kAddKey, kPressKey, kClearKeys}) EnableWindow(controls_[id], typesKeys);
         EnableWindow(controls_[kMouse], mouse);
         pick(kMouse, mouse && !data.empty() ? static_cast<std::int8_t>(data[0]) : -1000);
@@ -504,15 +504,15 @@ void Editor::FillPanes() {
         set(kMoveBy, moves ? MoveDistancesText(data) : "");
         EnableWindow(controls_[kCommand], l.Kind() == kCommandLabel);
         pick(kCommand, l.Kind() == kCommandLabel ? l.CommandCode() : -1000);
-        const CommandExtra extra = l.Kind() == kCommandLabel ? ExtraOf(l.CommandCode()) : CommandExtra::kNone;
-        const auto extras = l.CommandExtras();
-        auto field = [&](std::size_t i) { return i < extras.size() ? extras[i] : std::string(); };
-        EnableWindow(controls_[kProgram], extra == CommandExtra::kProgram || extra == CommandExtra::kProgramAndSheet);
-        EnableWindow(controls_[kSheetFile], extra == CommandExtra::kSheet || extra == CommandExtra::kProgramAndSheet);
-        EnableWindow(controls_[kText], extra == CommandExtra::kText);
-        set(kProgram, extra == CommandExtra::kProgram || extra == CommandExtra::kProgramAndSheet ? field(0) : "");
-        set(kSheetFile, extra == CommandExtra::kSheet ? field(0) : extra == CommandExtra::kProgramAndSheet ? field(1) : "");
-        set(kText, extra == CommandExtra::kText ? field(0) : "");
+        // The text box holds a prediction label's slot as well.
+        const auto program = l.Extra(CommandExtra::kCommandLine), sheet = l.Extra(CommandExtra::kSheetFile);
+        const auto text = l.Extra(CommandExtra::kText) ? l.Extra(CommandExtra::kText) : l.Extra(CommandExtra::kPredictionSlot);
+        EnableWindow(controls_[kProgram], program.has_value());
+        EnableWindow(controls_[kSheetFile], sheet.has_value());
+        EnableWindow(controls_[kText], text.has_value());
+        set(kProgram, program.value_or(""));
+        set(kSheetFile, sheet.value_or(""));
+        set(kText, text.value_or(""));
         set(kSpeech, l.speech);
     } else {
         for (int id : {kCaption, kGroup, kFontSize, kKeysShown, kMoveBy, kProgram, kSheetFile, kText, kSpeech}) set(id, "");
@@ -642,20 +642,23 @@ void Editor::ApplyPane(int id) {
         if (at < 0) return std::nullopt;
         return static_cast<std::int32_t>(SendMessageW(controls_[combo], CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
     };
-    auto extras = [&](std::int32_t code) -> std::vector<std::string> {
-        const std::string program = S(TextOf(controls_[kProgram])), sheet = S(TextOf(controls_[kSheetFile]));
-        switch (ExtraOf(code)) {
-            case CommandExtra::kKeys: {
-                std::vector<std::string> keys(l.fields.begin() + std::min<std::size_t>(9, l.fields.size()), l.fields.end());
-                return l.CommandCode() == code || ExtraOf(l.CommandCode()) == CommandExtra::kKeys ? keys
-                                                                                                : std::vector<std::string>{};
+    // What the panes say the command's record holds after the code; keys
+    // stay when the command typed keys before.
+    auto extras = [&](std::int32_t code) {
+        std::vector<std::string> fields;
+        for (const CommandExtra extra : CommandExtrasOf(code)) {
+            switch (extra) {
+                case CommandExtra::kKeys:
+                    if (const auto from = KeyDataFieldOf(kCommandLabel, l.CommandCode()))
+                        fields.insert(fields.end(), l.fields.begin() + std::min(*from, l.fields.size()), l.fields.end());
+                    break;
+                case CommandExtra::kCommandLine: fields.push_back(S(TextOf(controls_[kProgram]))); break;
+                case CommandExtra::kSheetFile: fields.push_back(S(TextOf(controls_[kSheetFile]))); break;
+                case CommandExtra::kText:
+                case CommandExtra::kPredictionSlot: fields.push_back(S(TextOf(controls_[kText]))); break;
             }
-            case CommandExtra::kProgramAndSheet: return {program, sheet};
-            case CommandExtra::kProgram: return {program};
-            case CommandExtra::kSheet: return {sheet};
-            case CommandExtra::kText: return {S(TextOf(controls_[kText]))};
-            default: return {};
         }
+        return fields;
     };
     switch (id) {
         case kCaption: doc_.SetCaption(i, text); break;

@@ -15,14 +15,14 @@ struct Named {
     std::string name;  // Shift_JIS
 };
 
-// The keys of the Japanese keyboard by virtual-key code, in list order.
+// The keys of the Japanese keyboard (KeyNameRows), in list order.
 const std::vector<Named>& KeyNames();
 // The mouse actions a mouse label starts with.
 const std::vector<Named>& MouseActionNames();
 // Every command the panel has.
 const std::vector<Named>& CommandNames();
 
-// The distances of a "カーソルを動かす" label's keys (0x25, across, down) as
+// The distances of a "カーソルを動かす" label's keys (MouseMoveBy, across, down) as
 // the property pane shows them: "across, down", a missing one as 0.
 std::string MoveDistancesText(const std::vector<std::uint8_t>& keys);
 // The keys of a cursor move by the distances typed as "across, down" (or

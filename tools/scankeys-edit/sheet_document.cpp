@@ -23,21 +23,8 @@ namespace {
 
 const std::string kEmpty;
 
-// Record fields of a new label and of a label whose kind changes.
-constexpr std::size_t kKindField = 7, kCodeField = 8;
-
-std::string Hex(std::uint8_t byte) {
-    static const char digits[] = "0123456789ABCDEF";
-    return std::string("0x") + digits[byte >> 4] + digits[byte & 15];
-}
-
-// Blanks and commas end an unquoted field; a quote opens a quoted one.
-bool NeedsQuotes(const std::string& field) {
-    if (field.empty() || field.front() == '"') return true;
-    for (const char c : field)
-        if ((c >= 0x01 && c <= 0x20) || c == ',') return true;
-    return false;
-}
+// The fields every record has: up to the kind.
+constexpr std::size_t kFixedFields = kKindField + 1;
 
 // A value as the INI read gives it back: it trims blanks and takes off one
 // enclosing pair of the same quotation mark.
@@ -48,6 +35,10 @@ std::string IniValue(const std::string& value) {
     const bool quoted = value.size() >= 2 && (first == '"' || first == '\'') && last == first;
     return trimmed || quoted ? "\"" + value + "\"" : value;
 }
+
+// A record's fields as the value of its key.
+// A record's fields as the value of its key.
+std::string RecordValue(const std::vector<std::string>& fields) { return IniValue(JoinCommaText(fields)); }
 
 // Lines may not end inside a value.
 std::string OneLine(std::string text) {
@@ -96,7 +87,7 @@ std::string LineEndOf(const std::vector<Line>& lines) {
 
 }  // namespace
 
-const std::string& EditLabel::Caption() const { return fields.empty() ? kEmpty : fields[0]; }
+const std::string& EditLabel::Caption() const { return fields.size() > kCaptionField ? fields[kCaptionField] : kEmpty; }
 
 bool EditLabel::IsNumber(std::size_t field) const {
     return field < fields.size() && TryParseInteger(fields[field]).has_value();
@@ -107,52 +98,22 @@ std::int32_t EditLabel::Number(std::size_t field) const {
 }
 
 std::vector<std::uint8_t> EditLabel::Keys() const {
-    std::size_t from = 0;
-    if (Kind() == kMouseLabel || Kind() == kKeysLabel) {
-        from = 8;
-    } else if (ExtraOf(CommandCode()) == CommandExtra::kKeys && Kind() == kCommandLabel) {
-        from = 9;
-    } else {
-        return {};
-    }
+    const auto from = KeyDataFieldOf(Kind(), CommandCode());
+    if (!from) return {};
     std::vector<std::uint8_t> keys;
-    for (std::size_t i = from; i < fields.size(); ++i) keys.push_back(static_cast<std::uint8_t>(Number(i)));
+    for (std::size_t i = *from; i < fields.size(); ++i) keys.push_back(static_cast<std::uint8_t>(Number(i)));
     return keys;
 }
 
 std::vector<std::string> EditLabel::CommandExtras() const {
-    if (Kind() != kCommandLabel || fields.size() <= 9) return {};
-    return {fields.begin() + 9, fields.end()};
+    if (Kind() != kCommandLabel || fields.size() <= kFirstExtraField) return {};
+    return {fields.begin() + kFirstExtraField, fields.end()};
 }
 
-CommandExtra ExtraOf(std::int32_t code) {
-    switch (code) {
-        case CmdShiftKeys:
-        case CmdCtrlKeys:
-        case CmdAltKeys: return CommandExtra::kKeys;
-        case CmdLaunchAndLoad: return CommandExtra::kProgramAndSheet;
-        case CmdLaunch: return CommandExtra::kProgram;
-        case CmdLoadSheet: return CommandExtra::kSheet;
-        case CmdTypeText:
-        case CmdSayText:
-        case CmdPredict: return CommandExtra::kText;  // for 216: the slot number
-        default: return CommandExtra::kNone;
-    }
-}
-
-std::string RecordText(const std::vector<std::string>& fields) {
-    std::string record;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i) record += ',';
-        if (!NeedsQuotes(fields[i])) {
-            record += fields[i];
-            continue;
-        }
-        record += '"';
-        for (const char c : fields[i]) record += c == '"' ? std::string("\"\"") : std::string(1, c);
-        record += '"';
-    }
-    return IniValue(record);
+std::optional<std::string> EditLabel::Extra(CommandExtra extra) const {
+    const auto at = ExtraFieldOf(CommandCode(), extra);
+    if (!at) return std::nullopt;
+    return *at < fields.size() ? fields[*at] : std::string();
 }
 
 SheetDocument SheetDocument::New() {
@@ -217,19 +178,21 @@ EditLabel& SheetDocument::At(int label) { return state_.labels.at(static_cast<st
 
 namespace {
 
-// Room for the first eight fields, which every record has.
 void EnsureFixedFields(EditLabel& label) {
-    if (label.fields.size() < 8) label.fields.resize(8, "0");
+    if (label.fields.size() < kFixedFields) label.fields.resize(kFixedFields, "0");
 }
 
 void PutBounds(EditLabel& label, const ui::Rect& r) {
     EnsureFixedFields(label);
     const ui::Rect now = label.Bounds();
     // Fields that keep their value keep their spelling.
-    if (now.left != r.left || !label.IsNumber(2)) label.fields[2] = std::to_string(r.left);
-    if (now.top != r.top || !label.IsNumber(3)) label.fields[3] = std::to_string(r.top);
-    if (now.width != r.width || !label.IsNumber(4)) label.fields[4] = std::to_string(r.width);
-    if (now.height != r.height || !label.IsNumber(5)) label.fields[5] = std::to_string(r.height);
+    auto put = [&](std::size_t field, int was, int value) {
+        if (was != value || !label.IsNumber(field)) label.fields[field] = std::to_string(value);
+    };
+    put(kLeftField, now.left, r.left);
+    put(kTopField, now.top, r.top);
+    put(kWidthField, now.width, r.width);
+    put(kHeightField, now.height, r.height);
 }
 
 int Snap(int value, int grid) {
@@ -352,9 +315,16 @@ void SheetDocument::Delete(std::vector<int> labels) {
 
 int SheetDocument::AddLabel(const ui::Rect& bounds, const std::string& caption, std::int32_t group) {
     Change([&] {
+        LabelRecord record;
+        record.caption = RecordText::FromShiftJis(OneLine(caption));
+        record.group = group;
+        record.left = bounds.left;
+        record.top = bounds.top;
+        record.width = bounds.width;
+        record.height = bounds.height;
+        record.kind = kKeysLabel;
         EditLabel label;
-        label.fields = {OneLine(caption), std::to_string(group), "0", "0", "0", "0", "0", std::to_string(kKeysLabel)};
-        PutBounds(label, bounds);
+        label.fields = LabelRecordFields(record);
         state_.labels.push_back(std::move(label));
     });
     return static_cast<int>(state_.labels.size()) - 1;
@@ -363,21 +333,23 @@ int SheetDocument::AddLabel(const ui::Rect& bounds, const std::string& caption, 
 void SheetDocument::SetCaption(int label, const std::string& caption) {
     Change([&] {
         EnsureFixedFields(At(label));
-        At(label).fields[0] = OneLine(caption);
+        At(label).fields[kCaptionField] = OneLine(caption);
     });
 }
 
 void SheetDocument::SetGroup(int label, std::int32_t group) {
     Change([&] {
         EnsureFixedFields(At(label));
-        if (At(label).Group() != group || !At(label).IsNumber(1)) At(label).fields[1] = std::to_string(group);
+        if (At(label).Group() != group || !At(label).IsNumber(kGroupField))
+            At(label).fields[kGroupField] = std::to_string(group);
     });
 }
 
 void SheetDocument::SetFontSize(int label, std::int32_t size) {
     Change([&] {
         EnsureFixedFields(At(label));
-        if (At(label).FontSize() != size || !At(label).IsNumber(6)) At(label).fields[6] = std::to_string(size);
+        if (At(label).FontSize() != size || !At(label).IsNumber(kFontSizeField))
+            At(label).fields[kFontSizeField] = std::to_string(size);
     });
 }
 
@@ -386,9 +358,9 @@ void SheetDocument::SetKind(int label, std::int32_t kind) {
         EditLabel& l = At(label);
         EnsureFixedFields(l);
         if (l.Kind() == kind && l.IsNumber(kKindField)) return;
-        l.fields.resize(8);
+        l.fields.resize(kFixedFields);
         l.fields[kKindField] = std::to_string(kind);
-        if (kind == kCommandLabel) l.fields.push_back("0");
+        if (kind == kCommandLabel) l.fields.push_back(std::to_string(CmdNone));
     });
 }
 
@@ -397,15 +369,13 @@ void SheetDocument::SetKeys(int label, const std::vector<std::uint8_t>& keys) {
         EditLabel& l = At(label);
         EnsureFixedFields(l);
         if (l.Keys() == keys) return;
-        std::size_t from = 8;
-        if (l.Kind() == kCommandLabel) {
-            if (ExtraOf(l.CommandCode()) != CommandExtra::kKeys) return;  // the command types no keys
-            from = 9;
-        } else if (l.Kind() != kKeysLabel && l.Kind() != kMouseLabel) {
+        // A label of a kind that holds no keys becomes a keys label; a command stays one.
+        if (l.Kind() != kCommandLabel && !KeyDataFieldOf(l.Kind(), CmdNone))
             l.fields[kKindField] = std::to_string(kKeysLabel);
-        }
-        l.fields.resize(from);
-        for (const std::uint8_t key : keys) l.fields.push_back(Hex(key));
+        const auto from = KeyDataFieldOf(l.Kind(), l.CommandCode());
+        if (!from) return;  // the command types no keys
+        l.fields.resize(*from);
+        for (const std::uint8_t key : keys) l.fields.push_back(KeyDataText(key));
     });
 }
 
@@ -414,7 +384,7 @@ void SheetDocument::SetCommand(int label, std::int32_t code, const std::vector<s
         EditLabel& l = At(label);
         EnsureFixedFields(l);
         if (l.Kind() == kCommandLabel && l.CommandCode() == code && l.CommandExtras() == extras) return;
-        l.fields.resize(kCodeField);
+        l.fields.resize(kCommandCodeField);
         l.fields[kKindField] = std::to_string(kCommandLabel);
         l.fields.push_back(std::to_string(code));
         for (const std::string& extra : extras) l.fields.push_back(OneLine(extra));
@@ -506,7 +476,7 @@ std::string SheetDocument::FileBytes() const {
                     if (now.fields == was.fields) {
                         out.push_back(it->second == *n ? line : keyLine(line, parsed, name, nullptr));
                     } else {
-                        const std::string value = inFile(RecordText(now.fields));
+                        const std::string value = inFile(RecordValue(now.fields));
                         out.push_back(keyLine(line, parsed, name, &value));
                     }
                     labelsEnd = out.size();
@@ -546,7 +516,7 @@ std::string SheetDocument::FileBytes() const {
             const bool asMissing = label.origin == static_cast<int>(i) &&
                                    label.fields == opened_.labels[i].fields;
             const bool hasLine = slotted.count(label.origin) || asMissing;
-            if (!hasLine) records.push_back({name + "=" + inFile(RecordText(label.fields)), eol});
+            if (!hasLine) records.push_back({name + "=" + inFile(RecordValue(label.fields)), eol});
             if (!label.speech.empty() && !speechWritten.count(static_cast<int>(i)))
                 speeches.push_back({name + "=" + inFile(IniValue(label.speech)), eol});
         }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/text_encoding.h"
+#include "sheets/label_record.h"
 #include "ui/graphics.h"
 
 namespace scankeys::edit {
@@ -28,27 +29,24 @@ struct EditLabel {
     const std::string& Caption() const;
     std::int32_t Number(std::size_t field) const;
     bool IsNumber(std::size_t field) const;
-    std::int32_t Group() const { return Number(1); }
-    ui::Rect Bounds() const { return {Number(2), Number(3), Number(4), Number(5)}; }
-    std::int32_t FontSize() const { return Number(6); }
-    std::int32_t Kind() const { return Number(7); }
-    std::int32_t CommandCode() const { return Kind() == 2 ? Number(8) : 0; }
-    // The key data of a keys or mouse label, or of a command 16-18: each
-    // value's low 8 bits, as the panel stores them.
+    std::int32_t Group() const { return Number(kGroupField); }
+    ui::Rect Bounds() const {
+        return {Number(kLeftField), Number(kTopField), Number(kWidthField), Number(kHeightField)};
+    }
+    std::int32_t FontSize() const { return Number(kFontSizeField); }
+    std::int32_t Kind() const { return Number(kKindField); }
+    std::int32_t CommandCode() const { return Kind() == kCommandLabel ? Number(kCommandCodeField) : CmdNone; }
+    // The key data of a keys or mouse label, or of a command that types
+    // keys: each value's low 8 bits, as the panel stores them.
     std::vector<std::uint8_t> Keys() const;
-    // Field 9 and on of a command label: command line, sheet file, text.
+    // The fields after a command label's code: command line, sheet file, text.
     std::vector<std::string> CommandExtras() const;
+    // The field of the extra when the label's command has it ("" when the
+    // record stops short of it); nothing when it has none.
+    std::optional<std::string> Extra(CommandExtra extra) const;
 
     bool operator==(const EditLabel&) const = default;
 };
-
-// The commands whose record goes on after the code, and what with.
-enum class CommandExtra { kNone, kKeys, kProgramAndSheet, kProgram, kSheet, kText };
-CommandExtra ExtraOf(std::int32_t code);
-
-// The record text of the fields, quoted where SplitCommaText needs it and
-// as the INI read leaves it.
-std::string RecordText(const std::vector<std::string>& fields);
 
 enum class Align { kLeft, kRight, kTop, kBottom, kCenterH, kCenterV };
 enum class Axis { kHorizontal, kVertical };
@@ -102,7 +100,7 @@ public:
     // emptied unless the kind stays.
     void SetKind(int label, std::int32_t kind);
     // Keys of a keys label, a mouse label's action code and moves, or the
-    // keys a command 16-18 types.
+    // keys a command types (CmdShiftKeys ...).
     void SetKeys(int label, const std::vector<std::uint8_t>& keys);
     // Makes the label a command label.
     void SetCommand(int label, std::int32_t code, const std::vector<std::string>& extras);
