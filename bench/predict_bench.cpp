@@ -48,7 +48,7 @@ void Candidates(benchmark::State& state, const char* language, PredictionLanguag
     const Dictionary d = Dictionary::Parse(std::move(*bytes));
     UserWords user;
     for (std::size_t i = 0; user.Entries() < UserWords::kMaxEntries; ++i)
-        user.Learn(ToUtf8(prefixes[i % prefixes.size()].substr(0, 4)) + std::to_string(i), "");
+        user.Learn(EncodeUtf8(prefixes[i % prefixes.size()].substr(0, 4)) + std::to_string(i), "");
     std::size_t i = 0;
     for (auto _ : state) {
         auto found = Predict(d, user, kind, prefixes[i++ % prefixes.size()], U"", 6);

@@ -163,6 +163,26 @@ void AppendUtf8(std::string& out, char32_t code) {
     }
 }
 
+std::string EncodeUtf8(std::u32string_view text) {
+    std::string out;
+    for (const char32_t c : text) AppendUtf8(out, c);
+    return out;
+}
+
+std::u32string DecodeUtf8(std::string_view utf8) {
+    std::u32string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t c = n == 1 ? b : b & (0x7F >> n);
+        for (std::size_t k = 1; k < n && i + k < utf8.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        out += c;
+        i += n;
+    }
+    return out;
+}
+
 
 TextEncoding DetectTextEncoding(std::string_view bytes) {
     if (StartsWith(bytes, kUtf8Bom)) return TextEncoding::kUtf8Bom;

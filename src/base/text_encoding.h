@@ -50,5 +50,9 @@ std::string FromEditableText(const EditableText& editable);
 bool IsUtf8(std::string_view bytes, bool& multiByte);
 // The UTF-8 bytes of one code point, appended.
 void AppendUtf8(std::string& out, char32_t code);
+// The one UTF-8 pair: text to code points and back. DecodeUtf8 takes each
+// sequence as its lead byte says (IsUtf8 tells whether the text is valid).
+std::string EncodeUtf8(std::u32string_view text);
+std::u32string DecodeUtf8(std::string_view utf8);
 
 }  // namespace scankeys

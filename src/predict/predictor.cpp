@@ -7,26 +7,6 @@
 
 namespace scankeys {
 
-std::u32string DecodeUtf8(std::string_view utf8) {
-    std::u32string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-        for (std::size_t k = 1; k < n && i + k < utf8.size(); ++k)
-            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        out += c;
-        i += n;
-    }
-    return out;
-}
-
-std::string ToUtf8(std::u32string_view text) {
-    std::string out;
-    for (const char32_t c : text) AppendUtf8(out, c);
-    return out;
-}
-
 std::vector<Prediction> Predict(const Dictionary& dictionary, const UserWords& user, PredictionLanguage language,
                                 std::u32string_view typed, std::u32string_view previous, std::size_t limit) {
     std::vector<Prediction> out;
@@ -44,12 +24,12 @@ std::vector<Prediction> Predict(const Dictionary& dictionary, const UserWords& u
     const std::u32string_view window = typed.substr(typed.size() > longest ? typed.size() - longest : 0);
     if (kana) {
         for (std::size_t start = 0; start < window.size(); ++start) {
-            std::string tail = FoldCase(ToUtf8(window.substr(start)));
+            std::string tail = FoldCase(EncodeUtf8(window.substr(start)));
             if (user.Continues(tail) || dictionary.Continues(tail))
                 prefixes.push_back({window.substr(start), std::move(tail)});
         }
     } else {
-        prefixes.push_back({typed, FoldCase(ToUtf8(typed))});
+        prefixes.push_back({typed, FoldCase(EncodeUtf8(typed))});
     }
     std::vector<std::string> taken;  // folded, so that none comes twice
     // Offers a word while a slot is left, unless it came already or is typed
@@ -68,7 +48,7 @@ std::vector<Prediction> Predict(const Dictionary& dictionary, const UserWords& u
     // the previous one come before the user's best words of all.
     for (const Prefix& prefix : prefixes) {
         if (typed.empty())
-            for (const std::string& w : user.Next(ToUtf8(previous), limit)) add(prefix, w);
+            for (const std::string& w : user.Next(EncodeUtf8(previous), limit)) add(prefix, w);
         for (const std::string& w : user.Complete(prefix.folded, limit)) add(prefix, w);
     }
     // Kana typed may end a word: then the user's words that followed its last
@@ -77,7 +57,7 @@ std::vector<Prediction> Predict(const Dictionary& dictionary, const UserWords& u
     if (kana && out.size() < limit && user.Entries() > 0) {
         const std::vector<std::u32string> pieces = SplitIntoReadings(dictionary, window);
         const Prefix none{typed.substr(typed.size()), {}};
-        for (const std::string& w : user.Next(ToUtf8(pieces.back()), limit)) add(none, w);
+        for (const std::string& w : user.Next(EncodeUtf8(pieces.back()), limit)) add(none, w);
     }
     // Then the dictionary's (with nothing typed, its heaviest).
     std::vector<WeightedWord> words;
@@ -110,7 +90,7 @@ std::vector<std::u32string> SplitIntoReadings(const Dictionary& dictionary, std:
             const std::size_t from = end - length;
             double logWeight = oneKana;
             if (length > 1) {
-                const std::uint32_t weight = dictionary.WeightOf(ToUtf8(kana.substr(from, length)));
+                const std::uint32_t weight = dictionary.WeightOf(EncodeUtf8(kana.substr(from, length)));
                 if (weight == 0) continue;  // not listed
                 logWeight = std::log(static_cast<double>(weight));
             }
@@ -132,7 +112,7 @@ bool LearnWritten(UserWords& user, const Dictionary* kanaDictionary, std::u32str
                   std::u32string_view previous, bool kana) {
     if (!kana) {
         if (!UserWords::WorthLearning(written)) return false;
-        user.Learn(ToUtf8(written), ToUtf8(previous));
+        user.Learn(EncodeUtf8(written), EncodeUtf8(previous));
         return true;
     }
     const std::vector<std::u32string> words = kanaDictionary ? SplitIntoReadings(*kanaDictionary, written)
@@ -141,7 +121,7 @@ bool LearnWritten(UserWords& user, const Dictionary* kanaDictionary, std::u32str
     std::u32string before(previous);
     for (const std::u32string& word : words) {
         if (UserWords::WorthLearning(word)) {
-            user.Learn(ToUtf8(word), ToUtf8(before));
+            user.Learn(EncodeUtf8(word), EncodeUtf8(before));
             learned = true;
         }
         before = word;

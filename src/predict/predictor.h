@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_encoding.h"
 #include "predict/dictionary.h"
 #include "predict/user_words.h"
 
@@ -28,8 +29,6 @@ struct Prediction {
     std::u32string Rest() const { return word.substr(typed); }
 };
 
-std::u32string DecodeUtf8(std::string_view utf8);
-std::string ToUtf8(std::u32string_view text);
 
 std::vector<Prediction> Predict(const Dictionary& dictionary, const UserWords& user, PredictionLanguage language,
                                 std::u32string_view typed, std::u32string_view previous, std::size_t limit);

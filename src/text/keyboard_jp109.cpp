@@ -54,28 +54,17 @@ void TypedText::Key(std::uint8_t vk, bool down) {
 std::optional<std::u32string> DecodeTypingText(const std::string& utf8) {
     bool multiByte = false;
     if (!IsUtf8(utf8, multiByte)) return std::nullopt;
-    std::u32string out;
     // Editors mark UTF-8 with a byte order mark; no key types it.
-    const std::size_t start = utf8.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-    for (std::size_t i = start; i < utf8.size();) {
-        // Valid UTF-8: the lead byte says how many bytes follow.
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        char32_t c = length == 1 ? b : b & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += length;
-        if (c == U'\r') {
-            if (i < utf8.size() && utf8[i] == '\n') ++i;
-            c = U'\n';
+    const std::u32string decoded = DecodeUtf8(std::string_view(utf8).substr(utf8.starts_with("\xEF\xBB\xBF") ? 3 : 0));
+    std::u32string out;
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+        if (decoded[i] != U'\r') {
+            out += decoded[i];
+            continue;
         }
-        out += c;
+        out += U'\n';
+        if (i + 1 < decoded.size() && decoded[i + 1] == U'\n') ++i;
     }
-    return out;
-}
-
-std::string EncodeUtf8(const std::u32string& text) {
-    std::string out;
-    for (char32_t c : text) AppendUtf8(out, c);
     return out;
 }
 

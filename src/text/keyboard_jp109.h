@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/text_encoding.h"
+
 namespace scankeys {
 
 // The character of a key, with or without Shift held; nothing for a key that
@@ -37,6 +39,5 @@ private:
 // order mark at the start is no character of the text; a CR LF pair and a
 // lone CR become "\n", as Enter types them.
 std::optional<std::u32string> DecodeTypingText(const std::string& utf8);
-std::string EncodeUtf8(const std::u32string& text);
 
 }  // namespace scankeys

@@ -14,7 +14,7 @@ namespace {
 
 std::vector<std::string> Words(const std::vector<Prediction>& predictions) {
     std::vector<std::string> out;
-    for (const Prediction& p : predictions) out.push_back(ToUtf8(p.word));
+    for (const Prediction& p : predictions) out.push_back(EncodeUtf8(p.word));
     return out;
 }
 
@@ -132,7 +132,7 @@ TEST(PredictTest, TellsHowMuchOfTheWordIsTyped) {
     EXPECT_EQ(found[0].word, U"じしょ");
     EXPECT_EQ(found[0].Rest(), U"ょ");
     UserWords user;
-    user.Learn(ToUtf8(U"しお"), "");
+    user.Learn(EncodeUtf8(U"しお"), "");
     const auto shorter = Predict(ja, user, PredictionLanguage::kJapanese, U"かんじし", U"", 2);
     ASSERT_EQ(shorter.size(), 2u);
     EXPECT_EQ(shorter[0].word, U"しお");  // of the tail し
@@ -140,8 +140,8 @@ TEST(PredictTest, TellsHowMuchOfTheWordIsTyped) {
     EXPECT_EQ(shorter[1].Rest(), U"ょ");
     // A word after the last one in the composition: typed in full.
     UserWords pairs;
-    pairs.Learn(ToUtf8(U"じしょ"), "");
-    pairs.Learn(ToUtf8(U"しお"), ToUtf8(U"じしょ"));
+    pairs.Learn(EncodeUtf8(U"じしょ"), "");
+    pairs.Learn(EncodeUtf8(U"しお"), EncodeUtf8(U"じしょ"));
     const auto next = Predict(ja, pairs, PredictionLanguage::kJapanese, U"かんじしょ", U"", 1);
     ASSERT_EQ(next.size(), 1u);
     EXPECT_EQ(next[0].word, U"しお");
@@ -150,7 +150,7 @@ TEST(PredictTest, TellsHowMuchOfTheWordIsTyped) {
 
 std::string Joined(const std::vector<std::u32string>& pieces) {
     std::string out;
-    for (const std::u32string& p : pieces) out += (out.empty() ? "" : "|") + ToUtf8(p);
+    for (const std::u32string& p : pieces) out += (out.empty() ? "" : "|") + EncodeUtf8(p);
     return out;
 }
 
@@ -171,24 +171,24 @@ TEST(SplitIntoReadingsTest, FewestPiecesThenLikeliest) {
         {U"こまんどの", "こまんど|の"},
         {U"ぬぬ", "ぬ|ぬ"},  // no reading: a kana each
     };
-    for (const auto& c : cases) EXPECT_EQ(Joined(SplitIntoReadings(ja, c.kana)), c.pieces) << ToUtf8(c.kana);
+    for (const auto& c : cases) EXPECT_EQ(Joined(SplitIntoReadings(ja, c.kana)), c.pieces) << EncodeUtf8(c.kana);
 }
 
 TEST(LearnWrittenTest, LearnsACompositionAsItsWords) {
     const Dictionary ja = Dictionary::Parse("わたし\t50\nがっこう\t30\nいく\t40\n");
     UserWords user;
     EXPECT_TRUE(LearnWritten(user, &ja, U"わたしはがっこうにいく", U"", true));
-    EXPECT_EQ(user.Complete(ToUtf8(U"が"), 3), std::vector<std::string>{ToUtf8(U"がっこう")});
-    EXPECT_EQ(user.Complete(ToUtf8(U"わたしは"), 3), std::vector<std::string>{});  // no phrase
+    EXPECT_EQ(user.Complete(EncodeUtf8(U"が"), 3), std::vector<std::string>{EncodeUtf8(U"がっこう")});
+    EXPECT_EQ(user.Complete(EncodeUtf8(U"わたしは"), 3), std::vector<std::string>{});  // no phrase
     // Each word after the one before it, one kana (a particle) too.
-    EXPECT_EQ(user.Next(ToUtf8(U"は"), 3), std::vector<std::string>{ToUtf8(U"がっこう")});
-    EXPECT_EQ(user.Next(ToUtf8(U"わたし"), 3), std::vector<std::string>{});  // は is no word worth learning
+    EXPECT_EQ(user.Next(EncodeUtf8(U"は"), 3), std::vector<std::string>{EncodeUtf8(U"がっこう")});
+    EXPECT_EQ(user.Next(EncodeUtf8(U"わたし"), 3), std::vector<std::string>{});  // は is no word worth learning
     EXPECT_FALSE(LearnWritten(user, &ja, U"は", U"", true));
     // Without a dictionary the composition is one word; a Latin word as it is.
     UserWords plain;
     EXPECT_TRUE(LearnWritten(plain, nullptr, U"ぬぬぬ", U"", true));
     EXPECT_TRUE(LearnWritten(plain, nullptr, U"good", U"very", false));
-    EXPECT_EQ(plain.Complete(ToUtf8(U"ぬ"), 3), std::vector<std::string>{ToUtf8(U"ぬぬぬ")});
+    EXPECT_EQ(plain.Complete(EncodeUtf8(U"ぬ"), 3), std::vector<std::string>{EncodeUtf8(U"ぬぬぬ")});
     EXPECT_EQ(plain.Next("very", 3), std::vector<std::string>{"good"});
 }
 

@@ -28,29 +28,6 @@ struct Record {
     LabelSize size{};
 };
 
-// A field written back: quoted when splitting would break it up.
-std::string Field(const std::string& text) {
-    bool plain = !text.empty();
-    for (unsigned char c : text) plain = plain && c > 0x20 && c != ',' && c != '"';
-    if (plain) return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    quoted += '"';
-    return quoted;
-}
-
-std::string Join(const std::vector<std::string>& fields) {
-    std::string record;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i) record += ',';
-        record += Field(fields[i]);
-    }
-    return record;
-}
-
 // What typing the text costs with the folder as it is; prints nothing.
 std::optional<TypingCost> Measure(const std::string& appDir, std::u32string text) {
     ToImeReading(text);
@@ -170,7 +147,8 @@ int RunOptimize(const std::string& appDir, const std::string& textFile, const st
         if (!text) continue;  // the failure label: it stays
         r.fields = SplitCommaText(*text);
         const auto number = [&](std::size_t i) { return i < r.fields.size() ? TryParseInteger(r.fields[i]) : std::nullopt; };
-        const auto group = number(1), left = number(2), top = number(3), width = number(4), height = number(5);
+        const auto group = number(kGroupField), left = number(kLeftField), top = number(kTopField),
+                   width = number(kWidthField), height = number(kHeightField);
         if (!group || !left || !top || !width || !height) continue;
         r.group = *group;
         r.left = *left;
@@ -198,10 +176,10 @@ int RunOptimize(const std::string& appDir, const std::string& textFile, const st
             while (taken[place] || !(places[place]->size == moved->second.size)) ++place;
             taken[place] = true;
             std::vector<std::string> fields = moved->second.fields;
-            fields[1] = std::to_string(places[place]->group);
-            fields[2] = std::to_string(places[place]->left);
-            fields[3] = std::to_string(places[place]->top);
-            result = SetIniValue(result, "labels", places[key++]->key, Join(fields));
+            fields[kGroupField] = std::to_string(places[place]->group);
+            fields[kLeftField] = std::to_string(places[place]->left);
+            fields[kTopField] = std::to_string(places[place]->top);
+            result = SetIniValue(result, "labels", places[key++]->key, JoinCommaText(fields));
         }
     }
 
