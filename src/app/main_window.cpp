@@ -128,9 +128,7 @@ void TForm1::FormClose() {
     WriteSettings();
     // After the settings, and never stopping the close: a refused word file is only told.
     WriteUserWords();
-    if (HasEventSwitch()) services.WatchSwitches({}, nullptr);
-    watched_.clear();
-    watchedSlot_.clear();
+    switches.Stop();
     SampleTimer->SetEnabled(false);
     for (int i = PageControl1->PageCount() - 1; i >= 0; --i) delete PageControl1->Page(i);
     for (ULabel** indicator : {&JoystickLabel, &ShiftLockLabel, &CtrlLockLabel, &AltLockLabel, &TouchLabel}) {

@@ -14,6 +14,7 @@
 #include "panel/panel_commands.h"
 #include "panel/prediction_session.h"
 #include "panel/settings.h"
+#include "panel/switches.h"
 #include "platform/services.h"
 #include "predict/predictor.h"
 #include "scan/scanner.h"
@@ -176,6 +177,8 @@ public:
     FiringState firing;
     // The scanning state machine; its settings are taken from `settings`.
     Scanner scanner;
+    // Where the scanner's switches come from.
+    PanelSwitches switches{services, settings, scanner.switches, Clock};
     bool TimerChanged = false;  // a pace command changed Timer: it is written back
     ui::Timer* BellTimer = nullptr;
     ui::Timer* PaceShownTimer = nullptr;  // takes the pace off the status panel again
@@ -267,10 +270,7 @@ private:
     void ShowScanState(const std::string& pace);
     // Says a text with the voice, when there is one.
     void Say(const std::string& text);
-    bool ReadJoystick(JoystickInfo& joystick);
-    bool HasEventSwitch() const { return !watched_.empty(); }
-    bool TakeSwitches();
-    void OnSwitchEvent(const SwitchEvent& event);
+    bool HasEventSwitch() const { return switches.HasEventSwitch(); }
     void ActAtOnce();
     // What the highlight moved to, said (with a voice).
     void SayGroup(UTabSheet& sheet, std::int32_t group);
@@ -280,10 +280,7 @@ private:
     std::vector<std::int32_t> scanIds_;   // the pages' sheets as the scanner names them
     std::vector<UTabSheet*> scanSheets_;  // the same sheets
     std::int32_t lastScanId_ = 0;
-    std::vector<SwitchSource> watched_;  // the keys and mouse buttons taken
-    std::vector<std::pair<int, unsigned>> watchedSlot_;  // each one's switch and slot there
     bool switchesTaken_ = true;      // the hooks worked when last asked
-    bool joystickAnswered_ = false;  // on the last read of a tick or of the status panel
     bool voiceMade_ = false;
     bool voiceTried_ = false;
     bool messageInUse_ = false;
@@ -295,8 +292,6 @@ private:
     std::string UserWordsPath() const;
     void ShowPredictions();
     void WriteUserWords();
-    std::int64_t holdSince_ = -1;  // when the hold CheckCancelHold measures began; -1: none
-    bool holdUsed_ = false;        // that hold has cancelled a dialog already
     // Errors of the start-up sheets, shown once the creation has ended.
     std::vector<std::exception_ptr> startupErrors_;
 };

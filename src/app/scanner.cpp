@@ -19,8 +19,7 @@ void TForm1::ShowJoystickState(bool answering) {
     if (!JoystickLabel) return;
     // A switch that is not taken reaches the user's window: that comes first.
     if (HasEventSwitch() && !switchesTaken_) {
-        const bool key = std::any_of(watched_.begin(), watched_.end(),
-                                     [](const SwitchSource& source) { return source.kind == SwitchSource::kKey; });
+        const bool key = switches.WatchesAKey();
         JoystickLabel->SetCaption(key ? SJIS_TEXT("スイッチキー停止") : SJIS_TEXT("スイッチ停止"));
         JoystickLabel->SetColor(settings.NormalColor);
         return;
@@ -59,8 +58,7 @@ ScanPage* TForm1::ScanCursorOf(const UTabSheet& sheet) {
 void TForm1::ScanTick() {
     if (HasEventSwitch()) CheckSwitchHooks();
     JoystickInfo joystick;
-    const bool answering = ReadJoystick(joystick);
-    joystickAnswered_ = answering;
+    const bool answering = switches.ReadJoystick(joystick);
     ShowJoystickState(answering);
     // Frozen in place until the joystick answers again, unless a key or a
     // mouse button is a switch.

@@ -9,7 +9,7 @@ namespace scankeys {
 
 bool TForm1::JoystickConnected() {
     JoystickInfo joystick;
-    return ReadJoystick(joystick);
+    return switches.ReadJoystick(joystick);
 }
 
 void TForm1::BuildStatusPanel() {
@@ -23,8 +23,7 @@ void TForm1::BuildStatusPanel() {
         return indicator;
     };
     JoystickLabel = make(settings.NormalColor, 0, 100);
-    joystickAnswered_ = JoystickConnected();
-    ShowJoystickState(joystickAnswered_);
+    ShowJoystickState(JoystickConnected());
     TouchLabel = make(settings.LockedColor, 100, 70);
     TouchLabel->SetCaption(SJIS_TEXT("キータッチ音"));
     TouchLabel->SetVisible(settings.TouchOn);
