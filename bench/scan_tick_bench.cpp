@@ -32,7 +32,7 @@ void ScanTickGroupStep(benchmark::State& state) {
     ui::Application app(backend, "scankeys");
     TForm1 form(nullptr, services, (dir / "scankeys.exe").string());
     for (auto _ : state) form.ScanTick();  // the switch stays up: every tick steps a group
-    if (form.scanner.ScanMode != ScanGroups) state.SkipWithError("left group scanning");
+    if (form.scan.scanner.ScanMode != ScanGroups) state.SkipWithError("left group scanning");
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(ScanTickGroupStep);
@@ -55,7 +55,7 @@ void ScanTickSpeech(benchmark::State& state) {
     }
     const std::size_t before = services.spoken;
     for (auto _ : state) form.ScanTick();
-    if (form.scanner.ScanMode != (itemStep ? ScanItems : ScanGroups)) state.SkipWithError("left the scanning measured");
+    if (form.scan.scanner.ScanMode != (itemStep ? ScanItems : ScanGroups)) state.SkipWithError("left the scanning measured");
     if ((services.spoken > before) != speech) state.SkipWithError("spoke otherwise than the setting says");
     state.counters["bytes_said_per_tick"] =
         benchmark::Counter(static_cast<double>(services.spoken - before), benchmark::Counter::kAvgIterations);

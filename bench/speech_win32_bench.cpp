@@ -144,7 +144,7 @@ void Ticks(int ticks) {
                 ms.push_back(NowMs() - started);
                 Pump();
             }
-            if (form.scanner.ScanMode != (itemStep ? ScanItems : ScanGroups)) std::printf("left the scanning measured\n");
+            if (form.scan.scanner.ScanMode != (itemStep ? ScanItems : ScanGroups)) std::printf("left the scanning measured\n");
             const std::string what = std::string("tick, ") + (itemStep ? "a label step" : "a group step") +
                                      (speech ? ", Speech=1" : ", Speech=0");
             Report(what.c_str(), ms);

@@ -114,8 +114,8 @@ void TForm1::FormCreate() {
     if (UserDir.empty()) UserDir = AppDir;
     SettingsPath = UserDir + "scankeys.ini";
     SetCaption("scankeys ver.1.0");
-    scanner.ScanMode = ScanGroups;
-    scanner.switches[0].PrevButton = 0;
+    scan.scanner.ScanMode = ScanGroups;
+    scan.scanner.switches[0].PrevButton = 0;
     ReadSettings();
     StartSpeech();
     LoadStartupSheets();

@@ -13,6 +13,7 @@
 #include "panel/firing.h"
 #include "panel/panel_commands.h"
 #include "panel/prediction_session.h"
+#include "panel/scan_session.h"
 #include "panel/settings.h"
 #include "panel/switches.h"
 #include "platform/services.h"
@@ -175,10 +176,11 @@ public:
     // What firing labels changes: the master LockFlags, the one IME state,
     // the word being written.
     FiringState firing;
-    // The scanning state machine; its settings are taken from `settings`.
-    Scanner scanner;
+    // The scanning state machine and the pages it scans; its settings are
+    // taken from `settings`.
+    ScanSession scan;
     // Where the scanner's switches come from.
-    PanelSwitches switches{services, settings, scanner.switches, Clock};
+    PanelSwitches switches{services, settings, scan.scanner.switches, Clock};
     bool TimerChanged = false;  // a pace command changed Timer: it is written back
     ui::Timer* BellTimer = nullptr;
     ui::Timer* PaceShownTimer = nullptr;  // takes the pace off the status panel again
@@ -277,9 +279,6 @@ private:
     void SayItem(const ULabel& label);
 
     PanelOutput output_{*this};
-    std::vector<std::int32_t> scanIds_;   // the pages' sheets as the scanner names them
-    std::vector<UTabSheet*> scanSheets_;  // the same sheets
-    std::int32_t lastScanId_ = 0;
     bool switchesTaken_ = true;      // the hooks worked when last asked
     bool voiceMade_ = false;
     bool voiceTried_ = false;

@@ -1,8 +1,6 @@
 // The panel's side of scanning: each tick reads the switches' sources and
-// runs the scanner (scan/scanner.h) on the pages' sheets, carrying out what
+// runs the scanner (scan/scan.scanner.h) on the pages' sheets, carrying out what
 // it asks: colours, the bar, speech and firings.
-#include <algorithm>
-
 #include "app/main_window.h"
 #include "app/main_window_sheets.h"
 #include "base/files.h"
@@ -29,22 +27,8 @@ void TForm1::ShowJoystickState(bool answering) {
 }
 
 void TForm1::SyncScannerPages() {
-    scanIds_.clear();
-    scanSheets_.clear();
-    std::int32_t active = -1;
-    for (int p = 0; p < PageControl1->PageCount(); ++p) {
-        auto* sheet = dynamic_cast<UTabSheet*>(PageControl1->Page(p));
-        if (!sheet) continue;
-        // A sheet is named once, when it first shows on a page: a sheet
-        // loaded later is a new one, whatever its address.
-        if (sheet->ScanId == 0) sheet->ScanId = ++lastScanId_;
-        if (sheet == PageControl1->ActivePage()) active = static_cast<std::int32_t>(scanIds_.size());
-        scanIds_.push_back(sheet->ScanId);
-        scanSheets_.push_back(sheet);
-    }
-    scanner.SetPages(scanIds_, active);
+    const UTabSheet* shown = scan.Sync(*PageControl1);
     // A sheet that says how the IME is sets it as it becomes the active page.
-    const UTabSheet* shown = active >= 0 ? scanSheets_[static_cast<std::size_t>(active)] : nullptr;
     PanelFiring effects(*this, nullptr);
     FollowActivePage(firing, shown ? shown->ScanId : FiringState::kNoSheet, shown ? shown->ImeOn : std::nullopt,
                      effects);
@@ -52,7 +36,7 @@ void TForm1::SyncScannerPages() {
 
 ScanPage* TForm1::ScanCursorOf(const UTabSheet& sheet) {
     SyncScannerPages();
-    return sheet.ScanId != 0 ? scanner.CursorOf(sheet.ScanId) : nullptr;
+    return scan.CursorOf(sheet);
 }
 
 void TForm1::ScanTick() {
@@ -65,9 +49,9 @@ void TForm1::ScanTick() {
     if (!answering && !HasEventSwitch()) return;
 
     // Both switches count presses alike; the plain poll needs no clock.
-    const std::int64_t now = scanner.switches[0].UsesTime() ? Clock() : 0;
+    const std::int64_t now = scan.scanner.switches[0].UsesTime() ? Clock() : 0;
     SyncScannerPages();
-    scanner.ScanTick(output_, answering ? joystick.buttons : 0, now);
+    scan.scanner.ScanTick(output_, answering ? joystick.buttons : 0, now);
     ReloadSavedSheet();
 }
 
@@ -75,8 +59,8 @@ void TForm1::ReloadSavedSheet() {
     if (!WatchSheetFiles) return;
     // The scanner has the pages as the tick left them (a firing syncs them).
     UTabSheet* sheet = ActiveSheet();
-    ScanPage* cursor = sheet && sheet->ScanId != 0 ? scanner.CursorOf(sheet->ScanId) : nullptr;
-    if (!cursor || scanner.ScanMode != ScanGroups || scanner.Paused) {
+    ScanPage* cursor = sheet && sheet->ScanId != 0 ? scan.scanner.CursorOf(sheet->ScanId) : nullptr;
+    if (!cursor || scan.scanner.ScanMode != ScanGroups || scan.scanner.Paused) {
         checkedGroup_ = -1;
         return;
     }
@@ -103,32 +87,27 @@ void TForm1::ReloadSavedSheet() {
 
 void TForm1::EnterItemScan() {
     SyncScannerPages();
-    scanner.EnterItemScan(output_);
+    scan.scanner.EnterItemScan(output_);
 }
 
 void TForm1::ReturnToGroupScan() {
     SyncScannerPages();
-    scanner.ReturnToGroupScan(output_);
+    scan.scanner.ReturnToGroupScan(output_);
 }
 
 void TForm1::PauseScanning() {
     SyncScannerPages();
-    scanner.Pause(output_);
+    scan.scanner.Pause(output_);
 }
 
 void TForm1::RingBell() {
     SyncScannerPages();
-    scanner.Ring(output_);
+    scan.scanner.Ring(output_);
 }
 
-UTabSheet& TForm1::PanelOutput::Sheet(std::int32_t id) {
-    const auto& ids = form_.scanIds_;
-    return *form_.scanSheets_[static_cast<std::size_t>(std::find(ids.begin(), ids.end(), id) - ids.begin())];
-}
+UTabSheet& TForm1::PanelOutput::Sheet(std::int32_t id) { return form_.scan.Sheet(id); }
 
-ULabel& TForm1::PanelOutput::Item(const ScanPage& page) {
-    return *Sheet(page.sheet).GroupAt(page.CurrentGroup)->second[static_cast<std::size_t>(page.ItemIndex)];
-}
+ULabel& TForm1::PanelOutput::Item(const ScanPage& page) { return form_.scan.Item(page); }
 
 std::int32_t TForm1::PanelOutput::GroupCount(std::int32_t sheet) {
     return static_cast<std::int32_t>(Sheet(sheet).GroupMap.size());

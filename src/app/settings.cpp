@@ -10,8 +10,8 @@ void TForm1::ReadSettings() {
     // What was read before an error stays read, as the keys read before it.
     const auto take = [this] {
         SetBounds(settings.Left, settings.Top, settings.Width, settings.Height);
-        scanner.settings = ScanSettingsOf(settings);
-        scanner.DwellCount = settings.Wait;
+        scan.scanner.settings = ScanSettingsOf(settings);
+        scan.scanner.DwellCount = settings.Wait;
         Timer1->SetInterval(settings.Timer);
     };
     try {

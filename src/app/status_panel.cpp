@@ -52,8 +52,8 @@ constexpr std::int32_t kFastestMs = 200, kSlowestMs = 10000;
 void TForm1::ShowScanState(const std::string& pace) {
     if (!Panel1) return;
     std::string text = pace;
-    if (scanner.Paused) text = SJIS_TEXT("一時停止");
-    if (scanner.Ringing) text = SJIS_TEXT("呼び出し中");
+    if (scan.scanner.Paused) text = SJIS_TEXT("一時停止");
+    if (scan.scanner.Ringing) text = SJIS_TEXT("呼び出し中");
     if (!ScanStateLabel) {
         if (text.empty()) return;
         // Made when first needed, in the place of the progress bar, which it

@@ -62,7 +62,7 @@ void TForm1::ActAtOnce() {
     // starts, and an error goes to the error display.
     Timer1->Dispatch([this] {
         SyncScannerPages();
-        if (!scanner.ActAtOnce(output_, Clock())) return;
+        if (!scan.scanner.ActAtOnce(output_, Clock())) return;
         ReloadSavedSheet();
         if (onSwitchAction) onSwitchAction();
     });

@@ -69,11 +69,11 @@ TEST_F(CommandsTest, ASheetLoadedUnderTheAltLockTypesWithAlt) {
 
 TEST_F(CommandsTest, NextAndPreviousSheetWrapAndReturnToTheGroups) {
     StartWith({Command(194), Command(195)});
-    form->scanner.ScanMode = ItemSelected;
+    form->scan.scanner.ScanMode = ItemSelected;
     form->PageControl1->SetActivePage(Page(2));
     Fire(LabelOf(*Page(0), 1, 0));
     EXPECT_EQ(Active()->Name(), "SheetA");
-    EXPECT_EQ(form->scanner.ScanMode, ScanGroups);
+    EXPECT_EQ(form->scan.scanner.ScanMode, ScanGroups);
     Fire(LabelOf(*Page(0), 1, 1));
     EXPECT_EQ(Active()->Name(), "SheetC");
     delete Page(2);
@@ -89,7 +89,7 @@ TEST_F(CommandsTest, ClosingTheOnlySheetLeavesNothingToScan) {
     Ticks("10101");  // enter, choose and fire the close command
     EXPECT_EQ(form->PageControl1->PageCount(), 0);
     Ticks("0101010");  // the scanner carries on with nothing to scan
-    EXPECT_EQ(form->scanner.ScanMode, ItemSelected);
+    EXPECT_EQ(form->scan.scanner.ScanMode, ItemSelected);
 }
 
 TEST_F(CommandsTest, KeyTouchTwiceIsAsBefore) {

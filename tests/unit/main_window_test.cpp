@@ -55,15 +55,15 @@ TEST_F(MainWindowTest, WithoutASettingsFileOpensWithTheDefaultsAndWritesFiveKeys
     EXPECT_EQ(form->settings.NormalColor, 0xFFFFFFu);
     EXPECT_EQ(form->settings.LockedColor, 0x00FFFFu);
     EXPECT_EQ(form->settings.Wait, 5);
-    EXPECT_EQ(form->scanner.DwellCount, 5);
+    EXPECT_EQ(form->scan.scanner.DwellCount, 5);
     EXPECT_EQ(form->Timer1->Interval(), 1000);
     EXPECT_TRUE(form->Timer1->Enabled());
     EXPECT_EQ(backend.RunningTimers().size(), 1u);
     EXPECT_FALSE(form->settings.TouchOn);
     EXPECT_EQ(form->settings.Frequency, 880);
     EXPECT_EQ(form->settings.Duration, 20);
-    EXPECT_EQ(form->scanner.ScanMode, ScanGroups);
-    EXPECT_EQ(form->scanner.switches[0].PrevButton, 0);
+    EXPECT_EQ(form->scan.scanner.ScanMode, ScanGroups);
+    EXPECT_EQ(form->scan.scanner.switches[0].PrevButton, 0);
     EXPECT_FALSE(std::filesystem::exists(dir.File("scankeys.ini")));  // reading creates nothing
 
     form->Close();
@@ -106,7 +106,7 @@ std::int64_t FieldOf(const TForm1& f, const std::string& name) {
     if (name == "NormalColor") return f.settings.NormalColor;
     if (name == "LockedColor") return f.settings.LockedColor;
     if (name == "Wait") return f.settings.Wait;
-    if (name == "DwellCount") return f.scanner.DwellCount;
+    if (name == "DwellCount") return f.scan.scanner.DwellCount;
     if (name == "Timer") return f.Timer1->Interval();
     if (name == "TouchOn") return f.settings.TouchOn;
     if (name == "Frequency") return f.settings.Frequency;

@@ -43,7 +43,7 @@ protected:
         EXPECT_NE(label, nullptr) << captionUtf8;
         if (!label) return {};
         if (!pattern.empty() && pattern.back() == '1') Step(0);  // the switch comes up before the next press
-        for (int i = 0; i < 100 && !(form->scanner.ScanMode == ScanGroups && Lit(label)); ++i) Step(0);
+        for (int i = 0; i < 100 && !(form->scan.scanner.ScanMode == ScanGroups && Lit(label)); ++i) Step(0);
         Step(1);  // enter its group
         for (int i = 0; i < 100; ++i) {
             Step(0);  // the switch must come up between two presses; each tick steps on

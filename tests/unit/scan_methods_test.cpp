@@ -47,14 +47,14 @@ protected:
     // The mode (g, i or s), the highlighted captions, the bar when in
     // ItemSelected or not 0, and "!" with what was typed since the last look.
     std::string Shown() {
-        std::string shown(1, "gis"[form->scanner.ScanMode]);
+        std::string shown(1, "gis"[form->scan.scanner.ScanMode]);
         if (UTabSheet* sheet = Active()) {
             for (const auto& [group, labels] : sheet->GroupMap)
                 for (const ULabel* label : labels)
                     if (label->GetColor() == sheet->HiColor) shown += Cp932ToUtf8(label->Caption());
         }
         const int bar = form->ProgressBar1->Position();
-        if (form->scanner.ScanMode == ItemSelected || bar != 0) shown += std::to_string(bar);
+        if (form->scan.scanner.ScanMode == ItemSelected || bar != 0) shown += std::to_string(bar);
         std::string typed;
         for (const std::string& action : services.Actions())
             if (action.rfind("keydown 0x", 0) == 0) typed += static_cast<char>(std::stoi(action.substr(10), nullptr, 16));
@@ -215,13 +215,13 @@ TEST_F(ScanMethodsTest, PageCommandsWithoutRepeats) {
         Trace(c.pattern);
         ASSERT_NE(Active(), nullptr) << c.what;
         EXPECT_EQ(Active()->Name(), c.sheet) << c.what;
-        EXPECT_EQ(form->scanner.ScanMode, ScanGroups) << c.what;
+        EXPECT_EQ(form->scan.scanner.ScanMode, ScanGroups) << c.what;
         Names highlighted;
         for (const auto& [group, labels] : Active()->GroupMap)
             for (const ULabel* label : labels)
                 if (label->GetColor() == Active()->HiColor) highlighted.push_back(label->Caption());
         EXPECT_EQ(highlighted, c.highlighted) << c.what;
-        EXPECT_EQ(form->scanner.RestCount, 1) << c.what;  // the rest after ReturnToGroupScan
+        EXPECT_EQ(form->scan.scanner.RestCount, 1) << c.what;  // the rest after ReturnToGroupScan
         form.reset();
     }
 }
@@ -240,7 +240,7 @@ TEST_F(ScanMethodsTest, NestedTicksThatChoseAgainKeepTheirChoice) {
     };
     // The last press fires: the dialog; its tick ends with the new choice.
     EXPECT_EQ(Trace("0100101"), "gok io ik io so100 so50 sk100");
-    EXPECT_EQ(form->scanner.ScanMode, ItemSelected);
+    EXPECT_EQ(form->scan.scanner.ScanMode, ItemSelected);
     EXPECT_EQ(Shown(), "sk100");
 }
 
@@ -324,7 +324,7 @@ TEST_F(ScanMethodsTest, TheSecondSourceOfASwitchKeepsItDown) {
     services.PressSource({SwitchSource::kKey, 32}, true);
     At(3000);
     EXPECT_EQ(lines, (Names{"1000 tick i1", "2000 tick i1", "3000 tick i1"}));
-    EXPECT_EQ(form->scanner.ScanMode, ScanItems);
+    EXPECT_EQ(form->scan.scanner.ScanMode, ScanItems);
 }
 
 TEST_F(ScanMethodsTest, PressesActedOnAtOnce) {

@@ -119,7 +119,7 @@ TEST_F(ScannerPropertyTest, ThePanelAndTheScannerAloneAgreeTickByTick) {
             int fired = -1;
             if (!tool::Tick(model, alone, input, typed, fired)) break;  // a label the model does not follow
             PanelTick(static_cast<std::uint32_t>(input));
-            ASSERT_EQ(SeenIn(form->scanner, form->firing.LockFlags), SeenIn(alone.scanner, alone.firing.LockFlags))
+            ASSERT_EQ(SeenIn(form->scan.scanner, form->firing.LockFlags), SeenIn(alone.scanner, alone.firing.LockFlags))
                 << "seed " << seed << ", ticks " << pattern;
         }
     }

@@ -33,20 +33,20 @@ TEST_F(ScannerTest, IdleTicksStepOverTheGroupsFromTheSecond) {
         Tick(0);
         EXPECT_EQ(Highlighted(), highlighted);
     }
-    EXPECT_EQ(form->scanner.ScanMode, ScanGroups);
+    EXPECT_EQ(form->scan.scanner.ScanMode, ScanGroups);
 }
 
 TEST_F(ScannerTest, PressesEnterAGroupChooseALabelAndFireIt) {
     StartWithKeys();
     Ticks("0");  // group 2 highlighted
     Tick(1);
-    EXPECT_EQ(form->scanner.ScanMode, ScanItems);
+    EXPECT_EQ(form->scan.scanner.ScanMode, ScanItems);
     EXPECT_EQ(Highlighted(), Names{"A"});
     EXPECT_EQ(Bar(), 0);
     Ticks("00");
     EXPECT_EQ(Highlighted(), Names{"C"});
     Tick(1);
-    EXPECT_EQ(form->scanner.ScanMode, ItemSelected);
+    EXPECT_EQ(form->scan.scanner.ScanMode, ItemSelected);
     EXPECT_EQ(Bar(), 100);
     EXPECT_TRUE(Typed().empty());  // choosing fires nothing
     Ticks("01");
@@ -63,14 +63,14 @@ TEST_F(ScannerTest, TheDwellCountsDownOnTheBar) {
         StartWithKeys("Wait=" + std::to_string(c.wait) + "\r\n");
         Ticks("010");  // group 2, then its first label... chosen next
         Tick(1);
-        ASSERT_EQ(form->scanner.ScanMode, ItemSelected);
+        ASSERT_EQ(form->scan.scanner.ScanMode, ItemSelected);
         for (std::size_t i = 0; i < c.bars.size(); ++i) {
-            EXPECT_EQ(form->scanner.ScanMode, ItemSelected) << c.wait;
+            EXPECT_EQ(form->scan.scanner.ScanMode, ItemSelected) << c.wait;
             Tick(0);
             EXPECT_EQ(Bar(), c.bars[i]) << "Wait " << c.wait << " tick " << i;
         }
-        EXPECT_EQ(form->scanner.ScanMode, ScanGroups) << c.wait;
-        EXPECT_EQ(form->scanner.DwellCount, c.wait);
+        EXPECT_EQ(form->scan.scanner.ScanMode, ScanGroups) << c.wait;
+        EXPECT_EQ(form->scan.scanner.DwellCount, c.wait);
         EXPECT_EQ(Highlighted(), Names{"g3"}) << c.wait;  // the group after the one used
         form.reset();
     }
@@ -88,7 +88,7 @@ TEST_F(ScannerTest, AFiringPressRestartsTheDwellWithoutMovingTheBar) {
     ASSERT_EQ(Bar(), 60);
     Tick(1);
     EXPECT_EQ(Bar(), 60);
-    EXPECT_EQ(form->scanner.DwellCount, 5);
+    EXPECT_EQ(form->scan.scanner.DwellCount, 5);
     Tick(0);
     EXPECT_EQ(Bar(), 80);
 }
@@ -96,7 +96,7 @@ TEST_F(ScannerTest, AFiringPressRestartsTheDwellWithoutMovingTheBar) {
 TEST_F(ScannerTest, AHeldSwitchCountsOnce) {
     StartWithKeys();
     Ticks("0111");  // enter group 2 on the first down tick; held ticks step its labels
-    EXPECT_EQ(form->scanner.ScanMode, ScanItems);
+    EXPECT_EQ(form->scan.scanner.ScanMode, ScanItems);
     EXPECT_EQ(Highlighted(), Names{"C"});
     Ticks("01");  // A again, chosen
     Ticks("0111");  // 80, then fire once; the held ticks count the dwell down
@@ -107,7 +107,7 @@ TEST_F(ScannerTest, AHeldSwitchCountsOnce) {
 TEST_F(ScannerTest, DownUpDownIsTwoPresses) {
     StartWithKeys();
     Ticks("0101");
-    EXPECT_EQ(form->scanner.ScanMode, ItemSelected);
+    EXPECT_EQ(form->scan.scanner.ScanMode, ItemSelected);
     EXPECT_EQ(Highlighted(), Names{"B"});
 }
 
@@ -119,7 +119,7 @@ TEST_F(ScannerTest, ASilentJoystickFreezesEverythingUntilItAnswers) {
     EXPECT_EQ(Cp932ToUtf8(form->JoystickLabel->Caption()), "ジョイスティック未接続");
     EXPECT_EQ(form->JoystickLabel->GetColor(), 0xFFFFFFu);
     EXPECT_EQ(Bar(), 80);
-    EXPECT_EQ(form->scanner.DwellCount, 4);
+    EXPECT_EQ(form->scan.scanner.DwellCount, 4);
     Tick(0);
     EXPECT_EQ(Cp932ToUtf8(form->JoystickLabel->Caption()), "ジョイスティック接続");
     EXPECT_EQ(form->JoystickLabel->GetColor(), 0x00FFFFu);
@@ -153,7 +153,7 @@ TEST_F(ScannerTest, WithoutASheetTheTickOnlyShowsTheJoystick) {
     WriteSettings({});
     Start();
     Ticks("0101010");
-    EXPECT_EQ(form->scanner.ScanMode, ScanGroups);
+    EXPECT_EQ(form->scan.scanner.ScanMode, ScanGroups);
     EXPECT_EQ(Bar(), 0);
     EXPECT_EQ(Cp932ToUtf8(form->JoystickLabel->Caption()), "ジョイスティック接続");
 }

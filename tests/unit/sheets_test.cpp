@@ -371,10 +371,10 @@ TEST_F(SavedSheetTest, NotWhileALabelIsScannedOrChosen) {
     Tick(1);      // into g3
     SaveNewSheet();
     Ticks("01");  // g3 chosen, in its dwell
-    EXPECT_EQ(form->scanner.ScanMode, ItemSelected);
+    EXPECT_EQ(form->scan.scanner.ScanMode, ItemSelected);
     EXPECT_EQ(Captions(), before_);
     Ticks("000");  // the dwell runs out; group scanning goes on at g1
-    EXPECT_EQ(form->scanner.ScanMode, ScanGroups);
+    EXPECT_EQ(form->scan.scanner.ScanMode, ScanGroups);
     EXPECT_EQ(Captions(), after_);
     EXPECT_EQ(Highlighted(), (Names{"new1", "new2"}));
 }
@@ -388,7 +388,7 @@ TEST_F(SavedSheetTest, ShowsAtAPageChange) {
     Ticks("10101");  // enter a's only group, choose and fire "next"
     ASSERT_EQ(Active()->Name(), "Sheetb");
     Ticks("00000");  // the dwell runs out on the new page
-    ASSERT_EQ(form->scanner.ScanMode, ScanGroups);
+    ASSERT_EQ(form->scan.scanner.ScanMode, ScanGroups);
     EXPECT_EQ(Captions(), Names{"saved"});
 }
 

@@ -35,11 +35,11 @@ protected:
     void CheckInvariants() {
         ASSERT_GE(form->ProgressBar1->Position(), 0);
         ASSERT_LE(form->ProgressBar1->Position(), 100);
-        if (form->scanner.ScanMode != ItemSelected) {
-            ASSERT_EQ(form->scanner.DwellCount, form->settings.Wait);
+        if (form->scan.scanner.ScanMode != ItemSelected) {
+            ASSERT_EQ(form->scan.scanner.DwellCount, form->settings.Wait);
         }
-        ASSERT_GE(form->scanner.DwellCount, 1);
-        ASSERT_LE(form->scanner.DwellCount, form->settings.Wait);
+        ASSERT_GE(form->scan.scanner.DwellCount, 1);
+        ASSERT_LE(form->scan.scanner.DwellCount, form->settings.Wait);
         for (int i = 0; i < form->PageControl1->PageCount(); ++i) ASSERT_EQ(Page(i)->LockFlags, form->firing.LockFlags);
         ASSERT_EQ(form->ShiftLockLabel->Visible(), (form->firing.LockFlags & 1) != 0);
         ASSERT_EQ(form->CtrlLockLabel->Visible(), (form->firing.LockFlags & 2) != 0);
@@ -218,18 +218,18 @@ protected:
     }
 
     void CheckMethodInvariants() {
-        if (form->scanner.Holding) {
-            ASSERT_NE(form->scanner.ScanMode, ItemSelected);
+        if (form->scan.scanner.Holding) {
+            ASSERT_NE(form->scan.scanner.ScanMode, ItemSelected);
         }
-        ASSERT_GE(form->scanner.RestCount, 0);
+        ASSERT_GE(form->scan.scanner.RestCount, 0);
         // A round's first label rests FirstWait ticks; the first after entering a group FirstItemWait more.
         const UTabSheet* sheet = form->ActiveSheet();
         const std::int32_t firstItem = sheet && sheet->FirstItemWait ? *sheet->FirstItemWait : form->settings.FirstItemWait;
-        ASSERT_LE(form->scanner.RestCount, form->settings.FirstWait + firstItem);
-        ASSERT_GE(form->scanner.RoundCount, 0);
-        ASSERT_LE(form->scanner.RoundCount, form->settings.ScanLoops);
-        ASSERT_TRUE(form->scanner.switches[0].PrevButton == 0 || form->scanner.switches[0].PrevButton == 1);
-        ASSERT_TRUE(form->scanner.switches[1].PrevButton == 0 || form->scanner.switches[1].PrevButton == 1);
+        ASSERT_LE(form->scan.scanner.RestCount, form->settings.FirstWait + firstItem);
+        ASSERT_GE(form->scan.scanner.RoundCount, 0);
+        ASSERT_LE(form->scan.scanner.RoundCount, form->settings.ScanLoops);
+        ASSERT_TRUE(form->scan.scanner.switches[0].PrevButton == 0 || form->scan.scanner.switches[0].PrevButton == 1);
+        ASSERT_TRUE(form->scan.scanner.switches[1].PrevButton == 0 || form->scan.scanner.switches[1].PrevButton == 1);
     }
 
     Config config_{};

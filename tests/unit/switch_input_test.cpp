@@ -156,13 +156,13 @@ TEST_F(SwitchKeyTest, ALateReportCountsWithTheTimeTheKeyMoved) {
     for (const auto& c : cases) {
         StartWithKeySwitch("LatchPress=1\r\nAcceptTime=150\r\nWait=1000\r\nTimer=3000\r\n");
         form->Clock = [this] { return backend.Now(); };
-        const auto modeBefore = form->scanner.ScanMode;
+        const auto modeBefore = form->scan.scanner.ScanMode;
         const std::int64_t start = backend.Now();
         backend.AdvanceTo(start + 2000);
         services.PressSwitchKey(true, c.downAge);
         services.PressSwitchKey(false, c.upAge);
         backend.AdvanceTo(start + 3000);  // the first tick
-        EXPECT_EQ(form->scanner.ScanMode == ScanItems ? 1 : 0, c.presses) << c.what;
+        EXPECT_EQ(form->scan.scanner.ScanMode == ScanItems ? 1 : 0, c.presses) << c.what;
         EXPECT_EQ(modeBefore, ScanGroups);
         form.reset();
         NewApplication();
@@ -186,10 +186,10 @@ TEST_F(SwitchKeyTest, AHookThatStopsIsPutBackAndTheIndicatorSaysSo) {
     EXPECT_EQ(form->JoystickLabel->GetColor(), form->settings.LockedColor);
     // The down the old hook reported does not hold the switch: a press on
     // the new hook enters a group.
-    ASSERT_EQ(form->scanner.ScanMode, ScanGroups);
+    ASSERT_EQ(form->scan.scanner.ScanMode, ScanGroups);
     services.PressSwitchKey(true);
     Tick(0);
-    EXPECT_EQ(form->scanner.ScanMode, ScanItems);
+    EXPECT_EQ(form->scan.scanner.ScanMode, ScanItems);
 }
 
 TEST_F(SwitchKeyTest, ARefusedHookIsAskedForAgainOnEveryTickAndShown) {
@@ -210,7 +210,7 @@ TEST_F(SwitchKeyTest, ARefusedHookIsAskedForAgainOnEveryTickAndShown) {
     EXPECT_TRUE(services.Actions().empty());
     services.PressSwitchKey(true);
     Tick(0);
-    EXPECT_EQ(form->scanner.ScanMode, ScanItems);
+    EXPECT_EQ(form->scan.scanner.ScanMode, ScanItems);
 }
 
 // Every key and mouse button among the switches is checked, the second
@@ -245,10 +245,10 @@ TEST_F(SwitchKeyTest, EveryWatchedSourceIsCheckedAndTheIndicatorNamesWhatStopped
         EXPECT_EQ(caption(), "ジョイスティック接続") << c.settings;
         // The down the old hook reported does not hold the switch: a press
         // on the new hook enters a group.
-        ASSERT_EQ(form->scanner.ScanMode, ScanGroups) << c.settings;
+        ASSERT_EQ(form->scan.scanner.ScanMode, ScanGroups) << c.settings;
         EXPECT_TRUE(services.PressSource(c.enters, true));
         Tick(0);
-        EXPECT_EQ(form->scanner.ScanMode, ScanItems) << c.settings;
+        EXPECT_EQ(form->scan.scanner.ScanMode, ScanItems) << c.settings;
         form.reset();
     }
 }
@@ -280,9 +280,9 @@ TEST_F(SwitchKeyTest, TheJoystickIsSampledBetweenTicksOnlyWhileItAnswers) {
     services.joystick.buttons = 1;
     backend.AdvanceTo(9530);
     services.joystick.buttons = 0;
-    ASSERT_EQ(form->scanner.ScanMode, ScanGroups);
+    ASSERT_EQ(form->scan.scanner.ScanMode, ScanGroups);
     backend.AdvanceTo(10000);
-    EXPECT_EQ(form->scanner.ScanMode, ScanItems);
+    EXPECT_EQ(form->scan.scanner.ScanMode, ScanItems);
 }
 
 TEST_F(SwitchKeyTest, LatchedTapsBetweenTicksAreEachOnePress) {

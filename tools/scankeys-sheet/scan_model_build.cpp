@@ -135,7 +135,7 @@ ScanModel BuildScanModel(const std::string& appDir) {
     if (form.PageControl1->PageCount() > static_cast<int>(kMaxModelPages))
         throw NotModelled("cost follows at most " + std::to_string(kMaxModelPages) + " sheets; the panel starts with " +
                           std::to_string(form.PageControl1->PageCount()));
-    model.scan = form.scanner.settings;
+    model.scan = form.scan.scanner.settings;
     model.timerMs = form.Timer1->Interval();
     if (model.timerMs <= 0)
         throw NotModelled("Timer " + std::to_string(model.timerMs) + ": the panel never ticks, so nothing can be typed");

@@ -122,7 +122,7 @@ private:
         line["tick"] = ticks_;
         if (showTime_ || atOnce) line["ms"] = backend_.Now();
         if (atOnce) line["cause"] = cause;
-        line["mode"] = ModeName(form_.scanner.ScanMode);
+        line["mode"] = ModeName(form_.scan.scanner.ScanMode);
         UTabSheet* sheet = form_.ActiveSheet();
         line["page"] = nullptr;
         if (sheet) line["page"] = form_.PageControl1->IndexOf(sheet);
@@ -148,12 +148,12 @@ private:
             interval_ = interval;
             events.push_back("timer " + std::to_string(interval));
         }
-        if (form_.scanner.Paused != paused_) {
-            paused_ = form_.scanner.Paused;
+        if (form_.scan.scanner.Paused != paused_) {
+            paused_ = form_.scan.scanner.Paused;
             events.push_back(paused_ ? "pause" : "resume");
         }
-        if (form_.scanner.Ringing != ringing_) {
-            ringing_ = form_.scanner.Ringing;
+        if (form_.scan.scanner.Ringing != ringing_) {
+            ringing_ = form_.scan.scanner.Ringing;
             events.push_back(ringing_ ? "bell on" : "bell off");
         }
         if (form_.MessageInUse() && form_.MessageText() != message_) {

@@ -17,7 +17,7 @@ TEST_F(SwitchAtOnce, APressActsOnThisThreadFromItsMessageLoop) {
     std::vector<std::int32_t> modes;
     form->onSwitchAction = [&] {
         threads.push_back(GetCurrentThreadId());
-        modes.push_back(form->scanner.ScanMode);
+        modes.push_back(form->scan.scanner.ScanMode);
     };
     const ULONGLONG start = GetTickCount64();
     for (std::size_t press = 1; press <= 3; ++press) {
