@@ -6,6 +6,7 @@
 
 #include "base/errors.h"
 #include "labels/ulabel.h"
+#include "panel_stub.h"
 #include "platform/fake/fake_services.h"
 #include "sheets/label_record.h"
 
@@ -22,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (label.LabelKind != scankeys::kCommandLabel) {
         scankeys::FakeServices services;
-        label.FireLabel(services, 7);
+        scankeys::testing::PanelStub panel(services);
+        label.FireLabel(services, 7, panel);
     }
     return 0;
 }
