@@ -14,6 +14,11 @@ namespace scankeys::tool {
 namespace {
 
 constexpr std::int64_t kUnreached = std::numeric_limits<std::int64_t>::max();
+
+// What a firing can make with the IME on: kana, the IME's marks and
+// full-width signs, and the line end or tab of Enter or Tab with nothing
+// composed.
+bool MadeThroughIme(char32_t c) { return MadeByIme(c) || c == U'\n' || c == U'\t'; }
 constexpr std::size_t kLongestPrediction = 64;
 constexpr std::size_t kMostWaysWithPredictions = 64;
 
@@ -61,6 +66,7 @@ public:
         hashes_.clear();
         steps_.clear();
         stepped_.clear();
+        ime_.clear();
         slots_.assign(1024, 0);
         texts_.assign(1, std::u32string());
         textIds_.clear();
@@ -68,8 +74,13 @@ public:
 
     std::uint32_t Intern(const TypingState& state) {
         KeyTo(state, key_);
-        return Intern(key_);
+        const std::uint32_t id = Intern(key_);
+        ime_[id] = ImeOf(state);
+        return id;
     }
+    // Whether the IME is on in the state, and whether romaji waits in it.
+    bool ImeOn(std::uint32_t id) const { return ime_[id] & kImeOn; }
+    bool RomajiPending(std::uint32_t id) const { return ime_[id] & kRomajiPending; }
 
     TypingState State(std::uint32_t id) {
         TypingState state = scratch_;
@@ -96,6 +107,7 @@ public:
                 Step step;
                 if (ticked.followed && !(shortcuts_ && HeldDoesNoMore(from, input))) {
                     step.next = static_cast<std::int32_t>(Intern(ticked.key));
+                    ime_[static_cast<std::size_t>(step.next)] = ImeOf(ticked.state);
                     step.typed = TextId(ticked.typed);
                     step.fired = ticked.fired;
                 }
@@ -106,6 +118,7 @@ public:
                 last.scanner.DwellCount -= quiet;
                 KeyTo(last, key_);
                 const auto next = static_cast<std::int32_t>(Intern(key_));  // may move steps_
+                ime_[static_cast<std::size_t>(next)] = ImeOf(from);
                 steps_[id * inputs_] = {next, 0, -1, quiet};
             }
             stepped_[id] = true;
@@ -124,6 +137,12 @@ private:
         bool followed = false;
         std::string key;
     };
+
+    static constexpr std::uint8_t kImeOn = 1, kRomajiPending = 2;
+    static std::uint8_t ImeOf(const TypingState& state) {
+        const ImeComposition& ime = state.firing.ime;
+        return static_cast<std::uint8_t>((ime.IsOn() ? kImeOn : 0) | (ime.Pending().empty() ? 0 : kRomajiPending));
+    }
 
     static void KeyTo(const TypingState& state, std::string& key) {
         key.clear();
@@ -205,6 +224,7 @@ private:
         hashes_.push_back(h);
         steps_.resize(steps_.size() + inputs_);
         stepped_.push_back(false);
+        ime_.push_back(0);
         slots_[slot] = id + 1;
         // Open addressing: the table is at least twice the states.
         if (size() * 2 > slots_.size()) {
@@ -238,6 +258,7 @@ private:
     std::vector<std::uint32_t> slots_;  // state number + 1
     std::vector<Step> steps_;          // Inputs() a state
     std::vector<bool> stepped_;
+    std::vector<std::uint8_t> ime_;  // by state number: kImeOn, kRomajiPending
     std::vector<std::u32string> texts_;  // what ticks typed, by number
     std::map<std::u32string, std::uint32_t> textIds_;
 };
@@ -248,8 +269,9 @@ private:
 // buffers from one search to the next: a text makes thousands of searches.
 class Searcher {
 public:
-    Searcher(const ScanModel& model, const std::u32string& text, int margin, bool shortcuts, std::size_t longest)
-        : graph_(model, shortcuts), text_(text), margin_(margin), longest_(longest) {}
+    Searcher(const ScanModel& model, const std::u32string& text, int margin, bool shortcuts, std::size_t longest,
+             bool imeMixes)
+        : model_(model), graph_(model, shortcuts), text_(text), margin_(margin), longest_(longest), imeMixes_(imeMixes) {}
 
     // The predictions change: every step worked out goes.
     void Forget() { graph_.Clear(); }
@@ -279,6 +301,7 @@ public:
                     const auto nextCost = static_cast<std::int64_t>(cost) + step.ticks;
                     const char shown = static_cast<char>('0' + input);
                     const std::u32string& typed = graph_.Typed(step.typed);
+                    if (typed.empty() && GoesNowhere(n, step, position)) continue;
                     if (typed.empty()) {
                         Reach(static_cast<std::uint32_t>(step.next), nextCost, static_cast<std::int64_t>(n), shown, step.ticks,
                               source);
@@ -298,6 +321,23 @@ public:
     }
 
 private:
+    // A keys label that turns the IME on where the text does not go on with
+    // what only the IME makes (a line end or a tab is typed with it off as
+    // well): the way would have to turn it off again before typing on, and
+    // the search does not follow it; without predictions a firing of 半/全
+    // there only moves the highlight (with them it also ends the word, which
+    // changes the words offered).
+    //
+    // Romaji waiting in the IME can only become kana: a way that leaves it
+    // there where the text goes on with anything else leads nowhere.
+    bool GoesNowhere(std::uint32_t from, const StateGraph::Step& step, std::size_t position) const {
+        if (position >= text_.size() || MadeByIme(text_[position])) return false;
+        const auto to = static_cast<std::uint32_t>(step.next);
+        if (graph_.RomajiPending(to)) return true;
+        if (imeMixes_ || model_.predicts || step.fired < 0 || graph_.ImeOn(from) || !graph_.ImeOn(to)) return false;
+        return model_.actions[static_cast<std::size_t>(step.fired)].kind == LabelAction::kKeys;
+    }
+
     // How this search reached a state.
     struct Visit {
         std::uint64_t generation = 0;  // the search that reached it; older: not reached
@@ -339,10 +379,12 @@ private:
                " states on the way to one character (an IgnoreRepeat of many ticks makes a state of each of its ticks "
                "wherever the highlight stands)";
     }
+    const ScanModel& model_;
     StateGraph graph_;
     const std::u32string& text_;
     const int margin_;
     const std::size_t longest_;  // the most one firing may type
+    const bool imeMixes_;        // a label turns the IME off and goes on typing
     std::uint64_t generation_ = 0;
     std::vector<Visit> visits_;  // by state number
     std::vector<std::vector<std::uint32_t>> buckets_;  // state numbers by cost
@@ -568,6 +610,12 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
         // Through the IME a key makes at most two: ん and what follows it.
         if (model.imeReachable) longest = std::max(longest, 2 * model.actions[label].keys.size());
     }
+    // A label that turns the IME off and goes on typing makes, in one
+    // firing, what the IME makes and what the keys type.
+    const bool imeMixes = std::any_of(model.actions.begin(), model.actions.end(), [](const LabelAction& action) {
+        const auto kanji = std::find(action.keys.begin(), action.keys.end(), kVkKanji);
+        return action.kind == LabelAction::kKeys && kanji != action.keys.end() && kanji + 1 != action.keys.end();
+    });
     // A prediction types the rest of a word (and a space); a longer one is
     // not followed.
     if (model.predicts) longest = std::max(longest, kLongestPrediction);
@@ -582,7 +630,7 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
     // What a search found, by the text it had before it and its sources.
     std::unordered_map<std::string, std::vector<Terminal>> memory;
     constexpr std::size_t kMaxRemembered = 1 << 16;
-    Searcher searcher(model, text, margin, shortcuts, longest);
+    Searcher searcher(model, text, margin, shortcuts, longest, imeMixes);
     std::string key;
     // Learning as the text goes: the words the text has finished before a
     // position are the user's there, as the program learns them.
@@ -626,10 +674,18 @@ std::optional<TypingCost> FindTypingCost(const ScanModel& model, const std::u32s
         // the longest typing that matches (a sheet of syllables would
         // otherwise tell apart places that look the same to it).
         std::size_t ahead = std::min(longest, text.size() - position);
-        if (!model.imeReachable && !model.predicts) {
+        if (!model.predicts && !imeMixes) {
             ahead = 0;
             for (const std::u32string& typed : typings)
                 if (typed.size() > ahead && text.compare(position, typed.size(), typed) == 0) ahead = typed.size();
+            // With the IME on a firing makes only what the IME makes, and
+            // line ends and tabs: the run of those the text has here.
+            if (model.imeReachable) {
+                std::size_t run = 0;
+                const std::size_t most = std::min(longest, text.size() - position);
+                while (run < most && MadeThroughIme(text[position + run])) ++run;
+                ahead = std::max(ahead, run);
+            }
         }
         key.assign(reinterpret_cast<const char*>(&ahead), sizeof ahead);
         key.append(reinterpret_cast<const char*>(text.data() + position), ahead * sizeof(char32_t));
