@@ -119,19 +119,17 @@ bool FirePrediction(const LabelAction& action, FiringState& state, FiringOutput&
     return true;
 }
 
-bool SwitchPage(bool forward, FiringState& state, FiringOutput& out) {
+bool SwitchPage(bool forward, FiringOutput& out) {
     const std::int32_t next = ui::NextPageIndex(out.PageCount(), out.ActivePage(), forward);
     if (next >= 0) out.SetActivePage(next);
     out.ReturnToGroupScan();
-    state.words.Break();
     return true;
 }
 
 // A sheet loads once: a file whose sheet's name a page has already is
 // refused, and so is one whose loading refuses it; a refused sheet was the
 // last page for a moment, so the page after it, the first, becomes active.
-bool LoadSheet(const LabelAction& action, FiringState& state, FiringOutput& out) {
-    state.words.Break();
+bool LoadSheet(const LabelAction& action, FiringOutput& out) {
     const std::optional<std::string> name = out.SheetNameOf(action.sheetFile);
     if (!name) return false;
     const std::int32_t count = out.PageCount();
@@ -145,8 +143,7 @@ bool LoadSheet(const LabelAction& action, FiringState& state, FiringOutput& out)
     return true;
 }
 
-bool CloseSheet(FiringState& state, FiringOutput& out) {
-    state.words.Break();
+bool CloseSheet(FiringOutput& out) {
     const std::int32_t active = out.ActivePage();
     return active < 0 || out.ClosePage(active);
 }
@@ -192,18 +189,19 @@ bool FireAction(const LabelAction& action, FiringState& state, FiringOutput& out
             state.ime = state.ime.IsOn() ? ImeComposition::On() : ImeComposition();
             return out.Mouse(action.keys);
         case LabelAction::kNextPage:
-        case LabelAction::kPrevPage: return SwitchPage(action.kind == LabelAction::kNextPage, state, out);
-        case LabelAction::kLoadSheet: return LoadSheet(action, state, out);
-        case LabelAction::kCloseSheet: return CloseSheet(state, out);
+        case LabelAction::kPrevPage: return SwitchPage(action.kind == LabelAction::kNextPage, out);
+        case LabelAction::kLoadSheet: return LoadSheet(action, out);
+        case LabelAction::kCloseSheet: return CloseSheet(out);
         case LabelAction::kLock:
             // A lock only changes the case of what comes next, within the same word.
             state.LockFlags ^= action.lockBit;
             out.LocksChanged(state.LockFlags);
             return true;
-        case LabelAction::kPause: state.words.Break(); out.Pause(); return true;
-        case LabelAction::kBell: state.words.Break(); out.Bell(); return true;
-        case LabelAction::kCommand: state.words.Break(); return out.Command(action);
-        case LabelAction::kNothing: state.words.Break(); return true;
+        // The window being written into stays as it was: the word goes on.
+        case LabelAction::kPause: out.Pause(); return true;
+        case LabelAction::kBell: out.Bell(); return true;
+        case LabelAction::kCommand: return out.Command(action);
+        case LabelAction::kNothing: return true;
     }
     return true;
 }

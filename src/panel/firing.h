@@ -126,7 +126,11 @@ public:
     virtual bool ForegroundChanged() { return false; }
 };
 
-// Fires the action: false when the output stopped following it.
+// Fires the action: false when the output stopped following it. Only what
+// may move the caret or the focus ends the word being written (a mouse
+// action, a key that moves or edits, a shortcut, another window at the next
+// firing); a page change or any other command leaves the window being
+// written into as it was, and the word goes on.
 bool FireAction(const LabelAction& action, FiringState& state, FiringOutput& out);
 
 // The active page's sheet (as its driver names it; FiringState::kNoSheet for

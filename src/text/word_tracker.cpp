@@ -51,13 +51,14 @@ void WordTracker::Key(const KeyStep& step) {
     }
     if (!step.wasOn) {
         for (const char32_t c : step.made) Add(c, false);
-        if (step.isOn) End(false);
+        if (step.isOn) Switched();
         return;
     }
     for (const char32_t c : step.made) Add(c, true);
     // 変換 and 確定 end the word; with nothing composed they typed a space or a line already.
     if ((step.key == kVkSpace || step.key == kVkReturn) && step.made.empty()) End(true);
-    if (step.key == kVkTab || !step.isOn) End(false);
+    if (step.key == kVkTab) End(false);
+    if (!step.isOn) Switched();
 }
 
 void WordTracker::Text(std::u32string_view text, bool imeOn) {
@@ -65,6 +66,12 @@ void WordTracker::Text(std::u32string_view text, bool imeOn) {
 }
 
 void WordTracker::Break() { End(false); }
+
+void WordTracker::Switched() {
+    // The word or composition being written ends; with none, the word before
+    // stays the one before the next.
+    if (Writing()) End(false);
+}
 
 void WordTracker::EndWithPrediction(std::u32string_view predicted) {
     if (composed_.empty()) {

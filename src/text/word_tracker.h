@@ -4,8 +4,8 @@
 // a word for Latin text; with the IME on, the kana it makes of romaji. Each
 // key comes as the step the panel's one IME state made of it (KeyStep). BS
 // takes one back. A space, Enter, Tab, punctuation, a key that moves or
-// edits, or anything that is no writing (Break: a mouse action, a command,
-// another window or page) ends the word, and it is handed out as finished.
+// edits, the IME turned on or off, or what moves the caret (Break: a mouse
+// action, another window) ends the word, and it is handed out as finished.
 // With the IME on the word is the kana since the last such end or
 // prediction, so several words may go into one composition; Space (変換) and
 // Enter (確定) end it. What is handed out as finished there is the whole
@@ -91,6 +91,8 @@ private:
 
     void Add(char32_t c, bool ime);
     void End(bool keepPrevious);
+    // The IME turned on or off.
+    void Switched();
 
     std::u32string word_;
     std::u32string previous_;

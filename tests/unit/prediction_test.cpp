@@ -154,6 +154,22 @@ TEST_F(PredictionTest, TheImeFollowsTheSheetsThatSayHowItIs) {
     EXPECT_TRUE(form->firing.ime.IsOn());
 }
 
+// A page change leaves the window being written into as it was: the word
+// goes on, as what the window has does.
+TEST_F(PredictionTest, APageChangeDoesNotEndTheWord) {
+    dir.Write("dictionary-en.txt", kEnglish);
+    WriteSheet("a.ini", "a", {"t,1,0,0,9,9,0,1,0x54", "next,2,0,0,9,9,0,2,194"});
+    WriteSheet("b.ini", "b", {"h,1,0,0,9,9,0,1,0x48", "p1,3,0,0,9,9,0,2,216,1"});
+    WriteSettings({"a.ini", "b.ini"});
+    ProgramFixture::Start();
+    const auto fire = [this](int group) { form->Fire(*Active()->GroupMap.at(group).at(0)); };
+    fire(1);
+    fire(2);
+    fire(1);
+    EXPECT_EQ(EncodeUtf8(form->firing.words.Word()), "th");
+    EXPECT_EQ(form->PredictionCaptions(), (std::vector<std::u32string>{U"the"}));
+}
+
 TEST_F(PredictionTest, LearnOffWritesNoWords) {
     dir.Write("dictionary-en.txt", kEnglish);
     Start(kLetters, "", "Learn=0\r\n");

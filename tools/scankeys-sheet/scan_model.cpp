@@ -138,7 +138,7 @@ public:
         const bool wasWriting = state_.firing.words.Writing();
         ModelFiring effects(model_, state_, this, typed_);
         if (FireAction(action, state_.firing, effects) && FollowActive(model_, state_, effects) &&
-            (!state_.firing.followsWords || KeepsToTheText(action, wasWriting, std::u32string_view(typed_).substr(before))))
+            (!state_.firing.followsWords || KeepsToTheText(wasWriting, std::u32string_view(typed_).substr(before))))
             return true;
         failed = true;
         return false;
@@ -147,33 +147,21 @@ public:
 private:
     const ModelSheet& Sheet(std::int32_t sheet) const { return model_.sheets[static_cast<std::size_t>(sheet)]; }
 
-    // Learning as the text goes learns the text's words: where a way cuts a
-    // word, the program learns what it has of it, as the text does only if
-    // the word ends there; a way that goes on writing it is not followed.
-    bool KeepsToTheText(const LabelAction& action, bool wasWriting, std::u32string_view typed) {
-        switch (action.kind) {
-            case LabelAction::kKeys:
-            case LabelAction::kText: {
-                if (state_.cutWord) {
-                    // What would have gone on with the word in the text (an
-                    // apostrophe too) is refused; what ends it closes the cut.
-                    const char32_t c = typed.empty() ? U'\0' : typed.front();
-                    if (IsWordCharacter(c, false) || IsWordCharacter(c, true) || state_.firing.words.Writing())
-                        return false;
-                    if (!typed.empty()) state_.cutWord = false;
-                } else if (model_.learns && wasWriting && !state_.firing.words.Writing() && typed.empty()) {
-                    // A key that ends the word and types nothing (確定, an
-                    // arrow) cuts it where the text does not.
-                    state_.cutWord = true;
-                }
-                return true;
-            }
-            case LabelAction::kLock: return true;
-            case LabelAction::kPredict: return !state_.cutWord;
-            default:
-                if (model_.learns && wasWriting) state_.cutWord = true;
-                return true;
+    // Learning as the text goes learns the text's words: where a way ends
+    // a word without typing what ends it (確定, the IME switched by a page),
+    // the program learns what it has of it, as the text does only if the
+    // word ends there; a way that goes on writing it is not followed.
+    bool KeepsToTheText(bool wasWriting, std::u32string_view typed) {
+        if (state_.cutWord) {
+            // What would have gone on with the word in the text (an
+            // apostrophe too) is refused; what ends it closes the cut.
+            const char32_t c = typed.empty() ? U'\0' : typed.front();
+            if (IsWordCharacter(c, false) || IsWordCharacter(c, true) || state_.firing.words.Writing()) return false;
+            if (!typed.empty()) state_.cutWord = false;
+        } else if (model_.learns && wasWriting && !state_.firing.words.Writing() && typed.empty()) {
+            state_.cutWord = true;
         }
+        return true;
     }
 
     const ScanModel& model_;
