@@ -1,6 +1,7 @@
 // Work that grows with what a folder asks for, bounded: starting the panel
-// on 1,000 sheets, cost on a megabyte of text and with a dwell of 10,000
-// ticks, and optimize on a sheet of 200 labels. Each reports the peak
+// on 1,000 sheets, cost on a megabyte of text, on one word of 100,000
+// characters and with a dwell of 10,000 ticks, and optimize on a sheet of
+// 200 labels. Each reports the peak
 // resident memory of the process so far (peak_rss_mb).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -112,6 +113,31 @@ void CostOfAMegabyte(benchmark::State& state) {
     state.counters["peak_rss_mb"] = PeakRssMb();
 }
 BENCHMARK(CostOfAMegabyte)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// cost --learn of 100,000 characters with no blank, letters or kana, on the
+// samples with their dictionaries: the word being written is part of every
+// state searched, and only what can still change the words offered is kept
+// of it, so memory does not grow with the word.
+void CostOfOneLongWord(benchmark::State& state) {
+    Folder folder("long-word");
+    CopySamples(folder);
+    for (const char* dictionary : {"dictionary-en.txt", "dictionary-ja.txt"})
+        fs::copy_file(fs::path(SCANKEYS_DICTIONARY_DIR) / dictionary, fs::path(folder.Dir()) / dictionary);
+    const bool kana = state.range(0) == 1;
+    std::string text;
+    // The same letters or kana again and again would be a word a prediction finishes.
+    const char* const letters[] = {"e", "t", "a", "o", "i", "n", "s", "h"};
+    const char* const syllables[] = {"か", "き", "な", "に", "と", "さ", "し", "ま"};
+    for (std::uint32_t x = 1; text.size() < 100000; x = x * 1103515245u + 12345u) text += (kana ? syllables : letters)[(x >> 16) % 8];
+    folder.Write("text.txt", text);
+    for (auto _ : state) {
+        std::ostringstream out, err;
+        if (tool::RunCost(folder.Dir(), folder.File("text.txt"), true, false, out, err, true) != 0)
+            return state.SkipWithError(err.str().c_str());
+    }
+    state.counters["peak_rss_mb"] = PeakRssMb();
+}
+BENCHMARK(CostOfOneLongWord)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One character with a dwell of `Wait` ticks: the dwell's quiet ticks are
 // passed over, so the work does not grow with it.
