@@ -49,6 +49,16 @@ public:
     // The words finished since last asked.
     std::vector<Finished> TakeFinished();
 
+    // Keeps only what its key keeps (below): it offers and ends words as
+    // before, and hands out only that much of them. The sheet tool's model,
+    // which learns from the text, keeps its trackers so.
+    void KeepOnlyWhatIsKeyed() {
+        const bool composing = !composed_.empty();
+        word_ = Keyed(word_, composing);
+        previous_ = Keyed(previous_, false);
+        if (composing) composed_ = word_.empty() ? U"\u3042" : word_;
+    }
+
     // What decides what it offers and does next, as part of a key (see
     // scan/scan_key.h). No word the prediction knows is longer than
     // kKeyedWord characters (96 bytes), so a longer Latin word is keyed as

@@ -138,8 +138,12 @@ public:
         const bool wasWriting = state_.firing.words.Writing();
         ModelFiring effects(model_, state_, this, typed_);
         if (FireAction(action, state_.firing, effects) && FollowActive(model_, state_, effects) &&
-            (!state_.firing.followsWords || KeepsToTheText(wasWriting, std::u32string_view(typed_).substr(before))))
+            (!state_.firing.followsWords || KeepsToTheText(wasWriting, std::u32string_view(typed_).substr(before)))) {
+            // A state holds no more of the word than can change what comes next.
+            state_.firing.words.KeepOnlyWhatIsKeyed();
+            state_.firing.words.TakeFinished();
             return true;
+        }
         failed = true;
         return false;
     }
