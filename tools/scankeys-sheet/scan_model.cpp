@@ -79,7 +79,11 @@ public:
         static const UserWords kNoWords;
         const auto& dictionary = model_.dictionaries[kana ? 1 : 0];
         if (!dictionary) return nullptr;
-        auto [known, added] = model_.predictionMemo->offered.try_emplace({kana, words.Word(), words.Previous()});
+        auto& memo = model_.predictionMemo->offered;
+        // Forgetting costs time, never a result: a long text asks of ever new words.
+        constexpr std::size_t kMostRemembered = 1 << 16;
+        if (memo.size() >= kMostRemembered) memo.clear();
+        auto [known, added] = memo.try_emplace({kana, words.Word(), words.Previous()});
         if (added)
             known->second = Predict(*dictionary, model_.userWords ? *model_.userWords : kNoWords,
                                     kana ? PredictionLanguage::kJapanese : PredictionLanguage::kEnglish, words.Word(),
