@@ -1,12 +1,11 @@
 #pragma once
-// A panel for a label fired on its own: it notes what the label's command
-// asked of it, in order, and does nothing.
+// A panel for a label fired on its own, outside any window: it does nothing
+// the label's command asks of it.
 
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "panel/panel_commands.h"
-#include "platform/fake/fake_services.h"
 
 namespace scankeys::testing {
 
@@ -14,20 +13,15 @@ class PanelStub final : public PanelCommands {
 public:
     explicit PanelStub(Services& services) : services_(services) {}
     Services& Desktop() override { return services_; }
-    void Fire(ULabel&) override { asked.push_back("fire"); }
-    void LoadSheetFile(const std::string& path) override { asked.push_back("load " + path); }
-    std::optional<std::string> ChooseFile(FileChoice) override {
-        asked.push_back("choose");
-        return std::nullopt;
-    }
-    void Quit() override { asked.push_back("quit"); }
-    void ChangePace(PaceChange change) override { asked.push_back(change == PaceChange::kFaster ? "faster" : "slower"); }
-    void ToggleKeyTouch() override { asked.push_back("touch"); }
-    void SayText(const std::string& text) override { asked.push_back("say " + text); }
-    void SayMessage() override { asked.push_back("say message"); }
-    void ClearMessage() override { asked.push_back("clear message"); }
-
-    std::vector<std::string> asked;
+    void Fire(ULabel&) override {}
+    void LoadSheetFile(const std::string&) override {}
+    std::optional<std::string> ChooseFile(FileChoice) override { return std::nullopt; }
+    void Quit() override {}
+    void ChangePace(PaceChange) override {}
+    void ToggleKeyTouch() override {}
+    void SayText(const std::string&) override {}
+    void SayMessage() override {}
+    void ClearMessage() override {}
 
 private:
     Services& services_;
