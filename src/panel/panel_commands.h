@@ -30,7 +30,10 @@ public:
     // nothing when cancelled or when a dialog is open already.
     virtual std::optional<std::string> ChooseFile(FileChoice choice) = 0;
     virtual void Quit() = 0;
+    // Timer faster or slower by TimerStep (208, 209): the new pace at once,
+    // shown for a moment on the status panel and said with a voice.
     virtual void ChangePace(PaceChange change) = 0;
+    // The key-touch beep on or off (207), with its indicator.
     virtual void ToggleKeyTouch() = 0;
     // A say label's text (213): said at once, cutting off any speech.
     virtual void SayText(const std::string& text) = 0;
