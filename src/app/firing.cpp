@@ -21,12 +21,14 @@ void TForm1::FireThroughCore(const LabelAction& action, ULabel* label) {
     FireAction(action, firing, effects);  // may close the sheet, or the whole window
     const ui::Application* app = ui::Application::Instance();
     if (app && app->Terminated()) return;
+    // The pages as the firing left them, with the IME as the active one says;
+    // then what was written shown.
+    SyncScannerPages();
     if (prediction.InUse()) {
         prediction.Learn(firing.words);
         ShowPredictions();
     }
     if (messageInUse_) ShowMessage();
-    SyncScannerPages();  // the pages as the firing left them
 }
 
 std::optional<std::string> TForm1::ChooseFile(FileChoice choice) {

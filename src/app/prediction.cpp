@@ -12,7 +12,6 @@ std::string TForm1::UserWordsPath() const { return UserDir + "user-words.txt"; }
 
 void TForm1::UsePrediction(bool kana) {
     if (!prediction.InUse()) lastForeground_ = services.GetForegroundWindow();
-    prediction.SetLearning(settings.Learn);
     prediction.Use(kana, AppDir + (kana ? "dictionary-ja.txt" : "dictionary-en.txt"), UserWordsPath());
     firing.followsWords = true;
     ShowPredictions();

@@ -13,6 +13,7 @@ void TForm1::ReadSettings() {
         scan.scanner.settings = ScanSettingsOf(settings);
         scan.scanner.DwellCount = settings.Wait;
         Timer1->SetInterval(settings.Timer);
+        prediction.SetLearning(settings.Learn);
     };
     try {
         // One read of the file serves every key.

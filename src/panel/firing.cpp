@@ -77,7 +77,7 @@ bool WriteKeys(const std::vector<std::uint8_t>& keys, std::int32_t modifiers, Fi
             step.key = key;
             step.kind = KeyStep::kNoText;
             step.wasOn = step.isOn = state.ime.IsOn();
-            state.ime = state.ime.IsOn() ? ImeComposition::On() : ImeComposition();
+            state.ime.Drop();
         } else {
             step = TypeKey(state.ime, key, (modifiers & LockShift) != 0);
         }
@@ -170,12 +170,11 @@ bool FireAction(const LabelAction& action, FiringState& state, FiringOutput& out
     // Another window has its own word and its own composition.
     if (state.followsWords && out.ForegroundChanged()) {
         state.words.Break();
-        state.ime = state.ime.IsOn() ? ImeComposition::On() : ImeComposition();
+        state.ime.Drop();
     }
     switch (action.kind) {
         case LabelAction::kKeys: {
-            const std::int32_t modifiers =
-                action.modifiers == LabelAction::kSheetLocks ? state.LockFlags : action.modifiers;
+            const std::int32_t modifiers = action.ModifiersWith(state.LockFlags);
             return out.SendKeys(action.keys, modifiers) && WriteKeys(action.keys, modifiers, state, out);
         }
         case LabelAction::kText: {
@@ -186,7 +185,7 @@ bool FireAction(const LabelAction& action, FiringState& state, FiringOutput& out
         case LabelAction::kMouse:
             // The click may put the caret anywhere: the word and the composition end.
             state.words.Break();
-            state.ime = state.ime.IsOn() ? ImeComposition::On() : ImeComposition();
+            state.ime.Drop();
             return out.Mouse(action.keys);
         case LabelAction::kNextPage:
         case LabelAction::kPrevPage: return SwitchPage(action.kind == LabelAction::kNextPage, out);

@@ -54,6 +54,9 @@ struct LabelAction {
     std::string text;       // kText: Shift_JIS
     std::string sheetFile;  // kLoadSheet: the full path, Shift_JIS
     std::int32_t code = 0;  // the command code of a command label
+
+    // kKeys: the lock bits held over the keys with the sheet's locks these.
+    std::int32_t ModifiersWith(std::int32_t locks) const { return modifiers == kSheetLocks ? locks : modifiers; }
 };
 
 // Reads the label's kind, record and bound handler.

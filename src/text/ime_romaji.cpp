@@ -250,7 +250,7 @@ KeyStep TypeKey(ImeComposition& ime, std::uint8_t vk, bool shift) {
         } else {
             step.kind = KeyStep::kNoText;
             step.made.clear();
-            ime = ime.IsOn() ? ImeComposition::On() : ImeComposition();
+            ime.Drop();
         }
     }
     step.isOn = ime.IsOn();
@@ -273,7 +273,7 @@ KeyStep SwitchIme(ImeComposition& ime, bool on) {
 std::u32string EndRomajiAsLetters(ImeComposition& ime) {
     std::u32string letters;
     for (const char letter : ime.Pending()) letters += static_cast<char32_t>(letter);
-    if (!letters.empty()) ime = ime.IsOn() ? ImeComposition::On() : ImeComposition();
+    if (!letters.empty()) ime.Drop();
     return letters;
 }
 

@@ -56,6 +56,9 @@ public:
     [[nodiscard]] bool Confirm(std::u32string& made);
     // BS with romaji pending: its last letter goes. False when none is.
     bool TakeBackLetter();
+    // What is composed and pending goes (the caret moved, a key made no
+    // text); the IME stays on or off.
+    void Drop() { *this = on_ ? On() : ImeComposition(); }
 
     bool IsOn() const { return on_; }
     // A composition is open: kana, symbols or romaji not yet confirmed.

@@ -180,6 +180,21 @@ TEST_F(PredictionTest, LearnOffWritesNoWords) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("user-words.txt")));
 }
 
+// A measure that starts without learning goes on without it when a sheet
+// with prediction labels loads later, as cost's replay needs.
+TEST_F(PredictionTest, StartingWithoutLearningHoldsForSheetsLoadedLater) {
+    dir.Write("dictionary-en.txt", kEnglish);
+    WriteSheet("later.ini", "later", kLetters);
+    Start({"t,1,0,0,9,9,0,1,0x54", "sp,2,0,0,9,9,0,1,0x20"});
+    form->PredictFromNothing(false);
+    form->LoadSheetFile(dir.File("later.ini"));
+    ASSERT_TRUE(form->PredictionInUse());
+    FireGroup(1);
+    FireGroup(2);  // "t" and "h"
+    form->Fire(*Active()->GroupMap.at(4).at(0));  // "this " from slot 2
+    EXPECT_EQ(form->LearnedWords().Entries(), 0u);
+}
+
 TEST_F(PredictionTest, ADamagedWordFileIsReadAsFarAsSoundAndReplacedAtClose) {
     dir.Write("dictionary-en.txt", kEnglish);
     dir.Write("user-words.txt", "scankeys-user-words 1\nw\t3\t1\tthorn\nw\tbroken\n");

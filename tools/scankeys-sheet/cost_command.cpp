@@ -126,7 +126,7 @@ public:
             const bool down = action.rfind("keydown 0x", 0) == 0, up = action.rfind("keyup 0x", 0) == 0;
             if (!down && !up) continue;
             const auto key = static_cast<std::uint8_t>(std::stoul(action.substr(action.find("0x") + 2, 2), nullptr, 16));
-            if (key == 0x10 || key == 0xA0 || key == 0xA1) {
+            if (IsShiftKey(key)) {
                 shift_ = down;
             } else if (down) {
                 Add(TypeKey(ime_, key, shift_));

@@ -201,7 +201,7 @@ std::string TypingState::Key() const {
 }
 
 bool TypeThroughIme(const LabelAction& action, std::int32_t locks, ImeComposition& ime, std::u32string& made) {
-    const std::int32_t modifiers = action.modifiers == LabelAction::kSheetLocks ? locks : action.modifiers;
+    const std::int32_t modifiers = action.ModifiersWith(locks);
     if (modifiers & (LockCtrl | LockAlt)) return false;  // shortcuts: no text
     for (const std::uint8_t key : action.keys) {
         const KeyStep step = TypeKey(ime, key, (modifiers & LockShift) != 0);

@@ -83,7 +83,7 @@ private:
             case LabelAction::kKeys:
                 for (int locks = 0; locks < 8; ++locks)
                     typings[static_cast<std::size_t>(locks)] =
-                        TypedWith(action.keys, action.modifiers == LabelAction::kSheetLocks ? locks : action.modifiers);
+                        TypedWith(action.keys, action.ModifiersWith(locks));
                 if (std::find(action.keys.begin(), action.keys.end(), kVkKanji) != action.keys.end())
                     model_.imeReachable = true;
                 break;
