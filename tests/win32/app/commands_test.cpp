@@ -218,7 +218,7 @@ TEST_F(Commands, ClosingThePanelInFrontAsksFirstAsQuitDoes) {
         EXPECT_FALSE(form->Closed());
         EXPECT_EQ(form->PageControl1->PageCount(), 1);
     }
-    EXPECT_EQ(ReadWholeFile(folder.Path(L"scankeys.ini")).value_or("").find("Left="), std::string::npos)
+    EXPECT_EQ(testing::ReadWholeFile(folder.Path(L"scankeys.ini")).value_or("").find("Left="), std::string::npos)
         << "nothing written";
 }
 
