@@ -49,6 +49,7 @@ public:
     void Speak(const std::string& text) override { spoken += text.size(); }
     void SayText(const std::string& text) override { spoken += text.size(); }
     void TypeText(const std::string&) override {}
+    bool SetStartAtLogon(bool, const std::string&) override { return true; }
     std::size_t spoken = 0;  // so that the texts are really made
 };
 

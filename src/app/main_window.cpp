@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "base/errors.h"
 #include "base/messages.h"
 #include "base/sjis.h"
 #include "labels/ulabel.h"
@@ -67,6 +68,10 @@ TForm1::TForm1(ui::Component* owner, Services& services_, const std::string& exe
     HoldTimer->SetInterval(50);
     HoldTimer->onTimer = [this] { CheckCancelHold(); };
 
+    QuitTimer = new ui::Timer(this);
+    QuitTimer->SetInterval(kQuitConfirmMs);
+    QuitTimer->onTimer = [this] { EndQuitQuestion(); };
+
     SampleTimer = new ui::Timer(this);
     SampleTimer->SetInterval(10);
     SampleTimer->onTimer = [this] { SampleSwitch(); };
@@ -75,6 +80,7 @@ TForm1::TForm1(ui::Component* owner, Services& services_, const std::string& exe
         return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
     };
 
+    onCloseQuery = [this] { return CloseQuery(); };
     onClose = [this] { FormClose(); };
     if (creation == Creation::kLayoutOnly) {
         AppDir = ExtractFilePath(exePath);
@@ -118,6 +124,7 @@ void TForm1::FormCreate() {
     scan.scanner.switches[0].PrevButton = 0;
     ReadSettings();
     StartSpeech();
+    ApplyStartAtLogon();
     LoadStartupSheets();
     BuildStatusPanel();
     StartSwitchInput();
@@ -138,6 +145,63 @@ void TForm1::FormClose() {
 }
 
 void TForm1::Timer1Timer() { ScanTick(); }
+
+void TForm1::Quit() {
+    if (settings.QuitConfirm) {
+        AskToQuit();
+        return;
+    }
+    Close();
+}
+
+void TForm1::CloseForeground() {
+    const WindowHandle window = services.GetForegroundWindow();
+    if (!window) return;
+    struct Asking {
+        bool& flag;
+        explicit Asking(bool& f) : flag(f) { flag = true; }
+        ~Asking() { flag = false; }
+    } asking{closeIsQuit_};
+    services.SendWindowMessage(window, kWmSysCommand, kScClose, 0);
+}
+
+bool TForm1::CloseQuery() {
+    // Only the request 200 sends: the close box, Alt+F4 and a carer's own
+    // close go at once.
+    const bool fromCommand = closeIsQuit_;
+    closeIsQuit_ = false;
+    if (!fromCommand || !settings.QuitConfirm) return true;
+    AskToQuit();
+    return false;
+}
+
+void TForm1::AskToQuit() {
+    quitAsked_ = true;
+    quitAskedAt_ = Clock();
+    ++quitQuestions_;
+    // The timer only takes the text away: the press's own time decides, as
+    // a timer's message may come late. Without a timer the text stays.
+    try {
+        QuitTimer->SetEnabled(false);  // the whole time again
+        QuitTimer->SetEnabled(true);
+    } catch (const Exception&) {
+    }
+    ShowScanState("");
+    Say(SJIS_TEXT("もう一度押すと終了します"));
+}
+
+bool TForm1::QuitAnsweredNow() {
+    if (!quitAsked_) return false;
+    const bool inTime = Clock() - quitAskedAt_ <= kQuitConfirmMs;
+    EndQuitQuestion();
+    return inTime;
+}
+
+void TForm1::EndQuitQuestion() {
+    quitAsked_ = false;
+    QuitTimer->SetEnabled(false);
+    ShowScanState("");
+}
 
 
 }  // namespace scankeys

@@ -50,6 +50,9 @@ public:
 
     void ReadSettings();
     void WriteSettings();
+    // StartAtLogon: the user's Run entry written or removed, or left alone;
+    // a refusal is only told in the caption, and the start goes on.
+    void ApplyStartAtLogon();
     // The label data file of start-up sheet index, as section "Sheet" of
     // the settings names it.
     std::string StartupSheetPath(const IniDocument& file, std::int32_t index) const;
@@ -97,7 +100,19 @@ public:
     void Fire(ULabel& label) override;
     void LoadSheetFile(const std::string& path) override;
     std::optional<std::string> ChooseFile(FileChoice choice) override;
-    void Quit() override { Close(); }
+    // 193: with QuitConfirm the panel asks (AskToQuit) and the next press
+    // closes it; otherwise it closes at once.
+    void Quit() override;
+    // 200: the window in front asked to close. When that is the panel itself,
+    // its close request comes back at once and is taken as 193's.
+    void CloseForeground() override;
+    // Shows "もう一度押すと終了します" for kQuitConfirmMs: a press meanwhile,
+    // in any mode, closes the panel and does nothing else.
+    void AskToQuit();
+    bool QuitAsked() const { return quitAsked_; }
+    // How many times the panel has asked, for the simulation's report.
+    std::int32_t QuitQuestions() const { return quitQuestions_; }
+    static constexpr std::int32_t kQuitConfirmMs = 5000;
     // The file named by the label's SheetFile loaded as a new, active sheet,
     // and the active sheet closed, as the commands do them.
     void OpenSheetFile(ULabel& label);
@@ -185,6 +200,7 @@ public:
     ui::Timer* BellTimer = nullptr;
     ui::Timer* PaceShownTimer = nullptr;  // takes the pace off the status panel again
     ui::Timer* HoldTimer = nullptr;  // looks at the switches while a dialog is open
+    ui::Timer* QuitTimer = nullptr;  // takes the question to quit back
     SpeechStart SpeechState;          // what StartSpeech made of it
     // What ReadSettings took otherwise than written, for scankeys-sheet check.
     std::vector<SettingNote> SettingNotes;
@@ -280,6 +296,16 @@ private:
 
     PanelOutput output_{*this};
     bool switchesTaken_ = true;      // the hooks worked when last asked
+    bool quitAsked_ = false;         // the next press closes the panel
+    std::int64_t quitAskedAt_ = 0;   // Clock() when it was asked
+    std::int32_t quitQuestions_ = 0;
+    bool closeIsQuit_ = false;       // 200 is asking the window in front to close
+    // Takes the question back (the press came, or the time ran out).
+    void EndQuitQuestion();
+    // A press now answers the question.
+    bool QuitAnsweredNow();
+    // Every close request: false when it is 200's on the panel and asks first.
+    bool CloseQuery();
     bool voiceMade_ = false;
     bool voiceTried_ = false;
     bool messageInUse_ = false;

@@ -156,7 +156,12 @@ void TForm1::PanelOutput::Bell(bool on) { form_.SetBell(on); }
 bool TForm1::PanelOutput::TakePress() {
     // A box of the panel's waits for an answer: the switch gives it.
     ui::Application* app = ui::Application::Instance();
-    return app && app->AnswerError();
+    if (app && app->AnswerError()) return true;
+    if (!form_.QuitAnsweredNow()) return false;
+    // The answer to the question to quit. A close that cannot write the
+    // settings raises: the error display shows it and the panel scans on.
+    form_.Close();
+    return true;
 }
 
 void TForm1::PanelOutput::ActingAtOnce() {

@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 #include "base/ini_file.h"
+#include "base/messages.h"
 
 namespace scankeys {
 
@@ -23,6 +24,12 @@ void TForm1::ReadSettings() {
         throw;
     }
     take();
+}
+
+void TForm1::ApplyStartAtLogon() {
+    if (settings.StartAtLogon < 0) return;  // no key: the entry is the user's business
+    if (!services.SetStartAtLogon(settings.StartAtLogon == 1, exePath))
+        SetCaption(Caption() + SJIS_TEXT(" (自動起動を設定できません)"));
 }
 
 void TForm1::WriteSettings() {

@@ -44,16 +44,20 @@ namespace {
 
 // Pace limits of the commands that change it.
 constexpr std::int32_t kFastestMs = 200, kSlowestMs = 10000;
+// Where the question to quit begins: over the Ctrl and Alt lock indicators.
+constexpr std::int32_t kQuitLeft = 240;
 
 }  // namespace
 
 // What the state label says: the pause and the bell come before a pace
-// shown for a moment.
+// shown for a moment, and the question to quit before all: it says what the
+// next press does.
 void TForm1::ShowScanState(const std::string& pace) {
     if (!Panel1) return;
     std::string text = pace;
     if (scan.scanner.Paused) text = SJIS_TEXT("一時停止");
     if (scan.scanner.Ringing) text = SJIS_TEXT("呼び出し中");
+    if (quitAsked_) text = SJIS_TEXT("もう一度押すと終了します");
     if (!ScanStateLabel) {
         if (text.empty()) return;
         // Made when first needed, in the place of the progress bar, which it
@@ -66,6 +70,12 @@ void TForm1::ShowScanState(const std::string& pace) {
         ScanStateLabel->SetBounds(383, 2, 116, 20);
         ScanStateLabel->SetFont(font);
     }
+    // The question is longer than the bar's place: for its few seconds it
+    // takes the lock indicators' place too.
+    if (quitAsked_)
+        ScanStateLabel->SetBounds(kQuitLeft, 2, 499 - kQuitLeft, 20);
+    else
+        ScanStateLabel->SetBounds(383, 2, 116, 20);
     ScanStateLabel->SetCaption(text);
     ScanStateLabel->SetVisible(!text.empty());
     ProgressBar1->SetVisible(text.empty());

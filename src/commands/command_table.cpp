@@ -24,11 +24,7 @@ void LaunchAndLoad(ULabel& label, PanelCommands& panel) {
     StartLabelProgram(label, panel);
     LoadChosenSheet(label, watch, sheetFile, panel);
 }
-void CloseForeground(ULabel&, PanelCommands& panel) {
-    Services& services = panel.Desktop();
-    if (const WindowHandle window = services.GetForegroundWindow())
-        services.SendWindowMessage(window, kWmSysCommand, kScClose, 0);
-}
+void CloseForeground(ULabel&, PanelCommands& panel) { panel.CloseForeground(); }
 void ShowLaunched(ULabel& label, PanelCommands& panel) {
     if (auto* sheet = dynamic_cast<UTabSheet*>(label.Parent())) ShowLaunchedWindow(*sheet, panel.Desktop());
 }

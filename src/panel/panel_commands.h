@@ -29,7 +29,10 @@ public:
     // is open a switch held long enough cancels it. The chosen path, or
     // nothing when cancelled or when a dialog is open already.
     virtual std::optional<std::string> ChooseFile(FileChoice choice) = 0;
+    // 193: closes the panel, at once or, as the settings ask, at the next press.
     virtual void Quit() = 0;
+    // 200: asks the window in front to close; the panel itself closes as 193 does.
+    virtual void CloseForeground() = 0;
     // Timer faster or slower by TimerStep (208, 209): the new pace at once,
     // shown for a moment on the status panel and said with a voice.
     virtual void ChangePace(PaceChange change) = 0;

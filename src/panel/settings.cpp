@@ -57,6 +57,9 @@ const SettingKey kKeys[] = {
     Number("BellInterval", 1000, &P::BellInterval, 100, 60000),
     Number("IgnoreRepeat", 0, &P::IgnoreRepeat, 0, 10000),
     Number("CancelHold", 2000, &P::CancelHold, 0, 60000),
+    // Asking once more is new: a single press no longer ends the panel.
+    Flag("QuitConfirm", true, &P::QuitConfirm, true),
+    Number("StartAtLogon", -1, &P::StartAtLogon, 0, 1),
     Number("SwitchJoystick", 0, &P::SwitchJoystick, 0, 15),
     Number("SwitchButton", 1, &P::SwitchButton, 1, 32),
     Number("SwitchMouse", 0, &P::SwitchMouse, 0, 5),

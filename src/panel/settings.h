@@ -41,6 +41,10 @@ struct PanelSettings {
     std::int32_t BellInterval = 0;   // ms between the bell's sounds
     std::int32_t IgnoreRepeat = 0;   // ms after a press in which presses are ignored
     std::int32_t CancelHold = 0;     // ms a switch is held to cancel an open-file dialog; 0: never
+    bool QuitConfirm = false;        // quitting (193, 200 on the panel) waits for one more press
+    // The per-user Run entry at start: 1 written, 0 removed, -1 (no key,
+    // or a value out of range) left alone.
+    std::int32_t StartAtLogon = 0;
     std::int32_t SwitchJoystick = 0, SwitchButton = 0;
     std::int32_t SwitchMouse = 0;  // 1 left, 2 right, 3 middle, 4 and 5 the side buttons
     std::int32_t Switch2Button = 0, Switch2Key = 0, Switch2Mouse = 0;  // step scanning's second switch

@@ -160,6 +160,12 @@ public:
     // Says what the user chose to say (a say label, the message): the same
     // voice and the same cutting off as Speak.
     virtual void SayText(const std::string& text) = 0;
+    // The value "scankeys" of the user's Run key
+    // (HKCU\Software\Microsoft\Windows\CurrentVersion\Run), which starts
+    // a program at logon: set to the quoted exePath (Shift_JIS, given its
+    // folder's real name), or deleted when on is false. False when the
+    // registry refuses; deleting a value that is not there succeeds.
+    virtual bool SetStartAtLogon(bool on, const std::string& exePath) = 0;
     // Types the text (Shift_JIS) as characters, each UTF-16 unit down and
     // up, whatever the keyboard layout or the IME; tagged as the panel's own.
     virtual void TypeText(const std::string& text) = 0;

@@ -20,6 +20,7 @@ Form::~Form() {
 void Form::Show() { SetVisible(true); }
 
 void Form::Close() {
+    if (onCloseQuery && !onCloseQuery()) return;
     if (onClose) onClose();  // may raise: the form then stays as it is
     closed_ = true;
     Application* app = Application::Instance();

@@ -19,10 +19,12 @@ public:
     bool sizeable = true;
     bool minimizeBox = true, maximizeBox = true;
 
-    // Runs onClose; when it returns, the form is closed and, as the main form,
-    // ends the application. An error from onClose abandons the close and
-    // goes on to the caller.
+    // Asks onCloseQuery, then runs onClose; when it returns, the form is
+    // closed and, as the main form, ends the application. An error from
+    // onClose abandons the close and goes on to the caller.
     void Close();
+    // False refuses the close: nothing else happens, and no error.
+    std::function<bool()> onCloseQuery;
     std::function<void()> onClose;
     bool Closed() const { return closed_; }
     // Makes the form visible on screen.

@@ -17,6 +17,7 @@ public:
     void LoadSheetFile(const std::string&) override {}
     std::optional<std::string> ChooseFile(FileChoice) override { return std::nullopt; }
     void Quit() override {}
+    void CloseForeground() override {}
     void ChangePace(PaceChange) override {}
     void ToggleKeyTouch() override {}
     void SayText(const std::string&) override {}

@@ -28,7 +28,7 @@ bell_ms=400
 
 panel_setup "$1" "$2"
 write_file "$app/scankeys.ini" '[global]' 'Sheets=1' "Timer=$timer_ms" 'Wait=2' 'SwitchKey=32' 'PressAtOnce=1' \
-  'FireOnChoose=1' 'TimerStep=1000' "BellInterval=$bell_ms" '[Sheet]' 'DefFile0=steps.ini'
+  'FireOnChoose=1' 'TimerStep=1000' "BellInterval=$bell_ms" 'QuitConfirm=0' '[Sheet]' 'DefFile0=steps.ini'
 write_file "$app/steps.ini" '[def]' 'ID=steps' 'label_num=4' '[labels]' \
   'label0=a,1,0,0,120,40,9,1,0x41' \
   'label1=faster,2,0,44,120,40,9,2,208' \

@@ -25,7 +25,7 @@ name=prediction_e2e
 panel_setup "$1" "$2"
 cp "$3" "$app/dictionary-en.txt" || fail "cannot copy the dictionary"
 write_file "$app/scankeys.ini" '[global]' 'Sheets=1' 'Timer=3000' 'SwitchKey=32' 'PressAtOnce=1' \
-  'FireOnChoose=1' 'RepeatFire=0' '[Sheet]' 'DefFile0=words.ini'
+  'FireOnChoose=1' 'RepeatFire=0' 'QuitConfirm=0' '[Sheet]' 'DefFile0=words.ini'
 write_file "$app/words.ini" '[def]' 'ID=words' 'Prediction=en' 'label_num=4' '[labels]' \
   'label0=t,1,0,0,120,40,9,1,0x54' \
   'label1=h,2,0,44,120,40,9,1,0x48' \

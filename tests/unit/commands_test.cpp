@@ -1,6 +1,9 @@
 #include "commands/command_table.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "commands/launcher.h"
 #include "program_fixture.h"
@@ -177,7 +180,7 @@ TEST_F(CommandsTest, TheDialogCommandsGiveTheForegroundBack) {
 }
 
 TEST_F(CommandsTest, QuitWritesTheSettingsAndEndsTheProgram) {
-    StartWith({Command(193)});
+    StartWith({Command(193)}, "QuitConfirm=0\r\n");  // the quit without a question
     Fire(LabelOf(*Page(0)));
     EXPECT_TRUE(app.Terminated());
     EXPECT_EQ(form->PageControl1->PageCount(), 0);
@@ -186,7 +189,7 @@ TEST_F(CommandsTest, QuitWritesTheSettingsAndEndsTheProgram) {
 }
 
 TEST_F(CommandsTest, CloseForegroundAsksTheWindowToCloseAndEndsTheProgramWhenItIsOurs) {
-    StartWith({Command(200)});
+    StartWith({Command(200)}, "QuitConfirm=0\r\n");
     Fire(LabelOf(*Page(0)));  // no foreground window
     EXPECT_TRUE(services.Actions().empty());
     services.foreground = 0x5000;
@@ -201,6 +204,121 @@ TEST_F(CommandsTest, CloseForegroundAsksTheWindowToCloseAndEndsTheProgramWhenItI
     Fire(LabelOf(*Page(0)));
     EXPECT_TRUE(app.Terminated());
     EXPECT_TRUE(std::filesystem::exists(dir.File("scankeys.ini")));
+}
+
+// The question to quit: 193, and 200 with the panel in front, ask first; the
+// switch's next press within 5 s closes the panel and does nothing else.
+// Sheet A: group 1 the command, group 2 a key, which the tests choose.
+class QuitQuestionTest : public CommandsTest {
+protected:
+    void StartAsking(const std::string& global = "") {
+        StartWith({Command(193), Command(200), "k,2,0,0,9,9,0,1,0x31"}, global);
+        services.foreground = 0x5000;
+        // The panel is the window in front: the window system hands 200's
+        // request to its close.
+        services.onSendWindowMessage = [this](WindowHandle, unsigned, std::uintptr_t command, std::intptr_t) {
+            if (command == kScClose) form->Close();
+            return std::intptr_t{0};
+        };
+        services.joystickResult = 0;
+        services.joystick.buttons = 0;
+        start_ = backend.Now();
+    }
+    // The key chosen, so that a press the scanner took would type it.
+    void ChooseTheKey(std::int32_t mode) {
+        ScanPage& cursor = *form->ScanCursorOf(*Page(0));
+        cursor.CurrentGroup = 1;
+        cursor.ItemIndex = 0;
+        form->scan.scanner.ScanMode = mode;
+    }
+    void FireCommand(int code) { Fire(LabelOf(*Page(0), 1, code == 193 ? 0 : 1)); }
+    // The switch down for Timer1's tick at ms after the start (it ticks every
+    // 1000), up for the ticks before it.
+    void PressAt(std::int64_t ms) {
+        backend.AdvanceTo(start_ + ms - 1);
+        services.joystick.buttons = 1;
+        backend.AdvanceTo(start_ + ms);
+        services.joystick.buttons = 0;
+    }
+    std::string StateShown() const {
+        const ULabel* state = form->ScanStateLabel;
+        return state && state->Visible() ? Cp932ToUtf8(state->Caption()) : "";
+    }
+    bool Typed() const {
+        for (const std::string& action : services.Actions())
+            if (action.rfind("keydown", 0) == 0) return true;
+        return false;
+    }
+    std::int64_t start_ = 0;
+};
+
+TEST_F(QuitQuestionTest, TheNextPressWithinFiveSecondsClosesInAnyModeAndDoesNothingElse) {
+    for (int code : {193, 200}) {
+        for (std::int32_t mode : {ScanGroups, ScanItems, ItemSelected}) {
+            const std::string what = std::to_string(code) + " in mode " + std::to_string(mode);
+            NewApplication();
+            StartAsking();
+            ChooseTheKey(mode);
+            FireCommand(code);
+            EXPECT_FALSE(app.Terminated()) << what;
+            EXPECT_TRUE(form->QuitAsked()) << what;
+            EXPECT_EQ(StateShown(), "もう一度押すと終了します") << what;
+            EXPECT_EQ(form->scan.scanner.ScanMode, mode) << what;
+            services.Clear();
+            PressAt(4000);
+            EXPECT_TRUE(app.Terminated()) << what;
+            EXPECT_FALSE(Typed()) << what;
+            // The whole close: the settings written, the sheets gone.
+            EXPECT_EQ(form->PageControl1->PageCount(), 0) << what;
+            EXPECT_NE(dir.Read("scankeys.ini").find("TouchOn=0"), std::string::npos) << what;
+        }
+    }
+}
+
+TEST_F(QuitQuestionTest, AfterFiveSecondsTheQuestionGoesAndThePressIsTheScannersAgain) {
+    for (int code : {193, 200}) {
+        NewApplication();
+        StartAsking("Wait=20\r\n");  // the key stays chosen
+        ChooseTheKey(ItemSelected);
+        FireCommand(code);
+        backend.AdvanceTo(start_ + 5500);
+        EXPECT_FALSE(form->QuitAsked()) << code;
+        EXPECT_EQ(StateShown(), "") << code;
+        services.Clear();
+        PressAt(6000);
+        EXPECT_FALSE(app.Terminated()) << code;
+        EXPECT_TRUE(Typed()) << code;
+        EXPECT_EQ(form->scan.scanner.ScanMode, ItemSelected) << code;
+    }
+}
+
+TEST_F(QuitQuestionTest, TheCloseBoxAndAnotherWindowsCloseAreNotAsked) {
+    StartAsking();
+    services.foreground = 0x6000;  // the user's window: only asked to close
+    services.onSendWindowMessage = nullptr;
+    FireCommand(200);
+    EXPECT_EQ(services.Actions(), Names{"sendmessage 0x00006000 0x0112 0xF060 0"});
+    EXPECT_FALSE(form->QuitAsked());
+    form->Close();  // a carer's close box
+    EXPECT_TRUE(app.Terminated());
+}
+
+TEST_F(QuitQuestionTest, AnAnswerThatCannotWriteTheSettingsLeavesThePanelScanningNonRoot) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root ignores read-only bits; the test script runs this as another user";
+    StartAsking("Wait=20\r\n");
+    ChooseTheKey(ItemSelected);
+    FireCommand(193);
+    std::filesystem::permissions(dir.File("scankeys.ini"), std::filesystem::perms::owner_read);
+    PressAt(1000);
+    std::filesystem::permissions(dir.File("scankeys.ini"), std::filesystem::perms::owner_all);
+    EXPECT_FALSE(app.Terminated());
+    EXPECT_EQ(Errors(), Names{Cp932ToUtf8(form->SettingsPath) + " に書き込めません."});
+    EXPECT_FALSE(form->QuitAsked());
+    EXPECT_EQ(form->PageControl1->PageCount(), 3);
+    // The question is gone: the next press is the scanner's.
+    services.Clear();
+    PressAt(3000);  // after a tick with the switch up
+    EXPECT_TRUE(Typed());
 }
 
 // The next program started shows window 0x700 (after a hidden one).
@@ -291,7 +409,7 @@ protected:
     // Sheet A: group 1 holds the waiting command, group 2 close-sheet,
     // group 3 quit. Wait 2, so a chosen label fires on the next press.
     void StartNested(const std::string& waiting) {
-        StartWith({waiting, "x,2,0,0,9,9,0,2,199", "q,3,0,0,9,9,0,2,193"}, "Wait=2\r\n");
+        StartWith({waiting, "x,2,0,0,9,9,0,2,199", "q,3,0,0,9,9,0,2,193"}, "Wait=2\r\nQuitConfirm=0\r\n");
     }
     // From the waiting command, chosen in group 1: the dwell runs out, then
     // the close label is entered, chosen and fired.

@@ -8,6 +8,8 @@
 #include <csignal>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/program.h"
 #include "base/errors.h"
@@ -246,6 +248,40 @@ TEST_F(MainWindowTest, AClosingThatCannotWriteIsAbandonedNonRoot) {
     std::filesystem::permissions(dir.File("scankeys.ini"), std::filesystem::perms::owner_all);
     form->Close();
     EXPECT_TRUE(app.Terminated());
+}
+
+// StartAtLogon at every start: the user's Run entry written, removed, or,
+// without the key (or with a value the panel does not take), left alone. A
+// refusal is told in the caption, and the start goes on.
+TEST_F(MainWindowTest, StartAtLogonWritesOrRemovesTheRunEntryOnlyWhenAsked) {
+    const std::string exe = dir.File("scankeys.exe");
+    const struct {
+        const char* global;
+        bool works;
+        std::vector<std::string> calls;
+        const char* caption;
+    } cases[] = {
+        {"", true, {}, "scankeys ver.1.0"},
+        {"StartAtLogon=1\r\n", true, {"startatlogon 1 " + exe}, "scankeys ver.1.0"},
+        {"StartAtLogon=0\r\n", true, {"startatlogon 0"}, "scankeys ver.1.0"},
+        {"StartAtLogon=2\r\n", true, {}, "scankeys ver.1.0"},
+        {"StartAtLogon=1\r\n", false, {"startatlogon 1 " + exe}, "scankeys ver.1.0 (自動起動を設定できません)"},
+        {"StartAtLogon=0\r\n", false, {"startatlogon 0"}, "scankeys ver.1.0 (自動起動を設定できません)"},
+    };
+    for (const auto& c : cases) {
+        dir.Write("scankeys.ini", std::string("[global]\r\n") + c.global);
+        services.Clear();
+        services.startAtLogonWorks = c.works;
+        auto form = Open();
+        std::vector<std::string> calls;
+        for (const std::string& call : services.Actions())
+            if (call.rfind("startatlogon", 0) == 0) calls.push_back(call);
+        EXPECT_EQ(calls, c.calls) << c.global;
+        EXPECT_EQ(Cp932ToUtf8(form->Caption()), c.caption) << c.global;
+        EXPECT_TRUE(form->Timer1->Enabled()) << c.global;
+        EXPECT_EQ(form->PageControl1->PageCount(), 1) << c.global;
+        EXPECT_TRUE(backend.errorsShown.empty()) << c.global;
+    }
 }
 
 TEST_F(MainWindowTest, ASecondCopyIsRefusedBeforeAnythingIsRead) {

@@ -362,6 +362,30 @@ TEST_F(SimulateTest, PacePauseAndTheCallBell) {
     }
 }
 
+// Quit asks once more: the command alone in group 2, entered at the second
+// tick, chosen at the fourth and fired at the sixth (a second a tick); the
+// next press within 5 s closes, in any mode, and does nothing else; a later
+// one is the scanner's. A run ends with the close.
+TEST_F(SimulateTest, QuitAsksOnceMoreAndTheNextPressWithinFiveSecondsCloses) {
+    const struct {
+        const char* what;
+        std::string global, pattern;
+        std::size_t tick;
+        std::string mode, highlighted, events;
+    } cases[] = {
+        {"quit asks", "", "010101", 6, "ItemSelected", "1", "\"confirm quit\""},
+        {"the next press closes, and fires nothing", "", "01010101", 8, "ItemSelected", "1", "\"quit\""},
+        {"within 5 s, from group scanning", "Wait=2\r\n", "0101010001", 10, "ScanGroups", "0", "\"quit\""},
+        {"after 5 s the press enters a group", "Wait=2\r\n", "010101000001", 12, "ScanItems", "2", ""},
+        {"QuitConfirm=0 quits at once", "QuitConfirm=0\r\n", "010101", 6, "ItemSelected", "1", "\"quit\""},
+    };
+    for (const auto& c : cases) {
+        Sheet("k.ini", "ID=k\r\n", {"g1,1,0,0,9,9,0,1,0x31", "q,2,0,0,9,9,0,2,193", "g3,3,0,0,9,9,0,1,0x33"});
+        dir.Write("scankeys.ini", "[global]\r\n" + c.global + "[Sheet]\r\nDefFile0=k.ini\r\n");
+        ExpectTick(Run(c.pattern), c.tick, c.mode, c.highlighted, c.events, c.what);
+    }
+}
+
 // A text label types its text as characters, a say label says it: each the
 // only label of a sheet, fired at the sixth tick; a Shift lock does not
 // change a text.

@@ -78,6 +78,12 @@ TEST_F(SoakTest, InvariantsHoldOverManyRandomTicks) {
         if (pressStack_.size() < 3 && percent(random) < 30) SoakTick(randomState());
     };
     services.windows = {{0x700, 1000, true}};
+    // A tick here fires every timer, the question to quit's too, which would
+    // take it back before any press could answer it: the quit at once, so
+    // that the commands that close still end a run.
+    std::string settings = dir.Read("scankeys.ini");
+    settings.insert(settings.find("[global]") + 8, "\r\nQuitConfirm=0");
+    dir.Write("scankeys.ini", settings);
     long restarts = 0, actions = 0;
     for (long t = 0; t < ticks; ++t) {
         if (!form || app.Terminated() || form->PageControl1->PageCount() == 0) {

@@ -170,6 +170,8 @@ private:
             }
             predictions_ = now;
         }
+        // Asked to quit: the next press closes the panel.
+        for (; quitQuestions_ < form_.QuitQuestions(); ++quitQuestions_) events.push_back("confirm quit");
         for (; errorsSeen_ < backend_.errorsShown.size(); ++errorsSeen_)
             events.push_back("error " + Cp932ToUtf8(backend_.errorsShown[errorsSeen_]));
         if (app_.Terminated()) events.push_back("quit");
@@ -200,6 +202,7 @@ private:
     bool switchDown_[2] = {false, false};
     std::int32_t interval_ = 0;  // Timer1's, as the last report had it
     bool paused_ = false, ringing_ = false;
+    std::int32_t quitQuestions_ = 0;  // as the last report had them
     std::u32string message_;  // as last reported
     std::vector<std::u32string> predictions_;  // the slots' words as last reported
     SimulationWatch* watch_ = nullptr;

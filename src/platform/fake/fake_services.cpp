@@ -213,6 +213,11 @@ void FakeServices::SayText(const std::string& text) { Record("say " + text, true
 
 void FakeServices::TypeText(const std::string& text) { Record("typetext " + text, true); }
 
+bool FakeServices::SetStartAtLogon(bool on, const std::string& exePath) {
+    Record(on ? "startatlogon 1 " + exePath : "startatlogon 0", true);
+    return startAtLogonWorks;
+}
+
 bool FakeServices::PressSource(const SwitchSource& source, bool down, std::int64_t ageMs) {
     for (std::size_t i = 0; i < watched.size(); ++i) {
         if (watched[i] == source && onSwitchEvent_) {

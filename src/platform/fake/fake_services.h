@@ -87,6 +87,8 @@ public:
     void Speak(const std::string& text) override;
     void SayText(const std::string& text) override;     // "say <text>"
     void TypeText(const std::string& text) override;    // "typetext <text>"
+    // "startatlogon 1 <exePath>" or "startatlogon 0"; answers startAtLogonWorks.
+    bool SetStartAtLogon(bool on, const std::string& exePath) override;
 
     // A watched source as the user would press or release it, reported
     // ageMs after it moved; false when no hook takes it.
@@ -103,6 +105,7 @@ public:
     bool switchKeyHookDead = false;
     // What StartSpeech answers: a voice, unless a test refuses one.
     SpeechStart speechStart{SpeechStart::kVoiceMade, "fake voice", ""};
+    bool startAtLogonWorks = true;  // what SetStartAtLogon answers
 
 private:
     void Record(std::string text, bool isAction);

@@ -246,4 +246,23 @@ void Win32Services::TypeText(const std::string& text) {
     if (!inputs.empty()) ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
+bool Win32Services::SetStartAtLogon(bool on, const std::string& exePath) {
+    HKEY run = nullptr;
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, nullptr, 0,
+                          KEY_SET_VALUE, nullptr, &run, nullptr) != ERROR_SUCCESS)
+        return false;
+    LSTATUS result;
+    if (on) {
+        // Quoted: a folder with a blank in its name is still one path.
+        const std::wstring command = L"\"" + PathToWide(exePath) + L"\"";
+        result = ::RegSetValueExW(run, L"scankeys", 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                                  static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+    } else {
+        result = ::RegDeleteValueW(run, L"scankeys");
+        if (result == ERROR_FILE_NOT_FOUND) result = ERROR_SUCCESS;
+    }
+    ::RegCloseKey(run);
+    return result == ERROR_SUCCESS;
+}
+
 }  // namespace scankeys

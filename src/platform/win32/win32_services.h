@@ -43,6 +43,7 @@ public:
     void Speak(const std::string& text) override;
     void SayText(const std::string& text) override;
     void TypeText(const std::string& text) override;
+    bool SetStartAtLogon(bool on, const std::string& exePath) override;
 
     Win32Services();
     ~Win32Services() override;

@@ -165,7 +165,7 @@ class Closing : public Commands, public ::testing::WithParamInterface<CloseCase>
 TEST_P(Closing, ClosesThroughFormCloseAndEndsTheProgram) {
     const CloseCase& c = GetParam();
     StartWith({"終了,1,2,4,100,40,0,2,193", "前面を閉じる,1,104,4,100,40,0,2,200", "音,1,206,4,100,40,0,2,207"},
-              "Left=600\r\nTop=500\r\nWidth=517\r\nHeight=325\r\nTouchOn=0\r\n");
+              "Left=600\r\nTop=500\r\nWidth=517\r\nHeight=325\r\nTouchOn=0\r\nQuitConfirm=0\r\n");
     HWND window = WindowOf(*form);
     // A place and a key-touch setting other than the file's, to see them written.
     form->SetBounds(31, 47, 530, 340);
@@ -202,6 +202,25 @@ INSTANTIATE_TEST_SUITE_P(Win32, Closing,
                                            CloseCase{"close_foreground_with_the_panel_in_front", L"前面を閉じる",
                                                      true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// With the question to quit (the default), the panel's own close request,
+// which the window system hands back from 200's WM_SYSCOMMAND, asks first,
+// as 193 does: nothing closes, nothing is written.
+TEST_F(Commands, ClosingThePanelInFrontAsksFirstAsQuitDoes) {
+    StartWith({"終了,1,2,4,100,40,0,2,193", "前面を閉じる,1,104,4,100,40,0,2,200"}, "Top=500\r\n");
+    ASSERT_TRUE(PutInFront(WindowOf(*form)));
+    for (const wchar_t* caption : {L"前面を閉じる", L"終了"}) {
+        const std::int32_t asked = form->QuitQuestions();
+        Fire(caption);
+        EXPECT_EQ(form->QuitQuestions(), asked + 1) << Utf8(caption);
+        EXPECT_TRUE(form->QuitAsked());
+        EXPECT_FALSE(app.Terminated());
+        EXPECT_FALSE(form->Closed());
+        EXPECT_EQ(form->PageControl1->PageCount(), 1);
+    }
+    EXPECT_EQ(testing::ReadWholeFile(folder.Path(L"scankeys.ini")).value_or("").find("Left="), std::string::npos)
+        << "nothing written";
+}
 
 struct StartFailure {
     const char* name;
