@@ -215,8 +215,9 @@ public:
     // Runs as a label is about to fire, before anything of it has happened.
     std::function<void()> onFiring;
     // The running panel shows a sheet saved while it runs (by the sheet
-    // editor, say) once the user comes to it: at a page change, or when group
-    // scanning comes to the first group. Off for the tools, whose files stay.
+    // editor, say) once the user comes to it: at a page change, when group
+    // scanning comes back from inside a group, or when it comes to the first
+    // group. Off for the tools, whose files stay.
     bool WatchSheetFiles = false;
 
 private:

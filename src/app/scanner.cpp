@@ -64,9 +64,11 @@ void TForm1::ReloadSavedSheet() {
         checkedGroup_ = -1;
         return;
     }
-    // The highlight has just come to this sheet, or to its first group: what
-    // the next press acts on is what the panel shows from now on.
-    const bool arrived = sheet->ScanId != checkedSheet_ || (cursor->CurrentGroup == 0 && checkedGroup_ != 0);
+    // The highlight has just come to this sheet, back to its groups from
+    // inside one, or to its first group: what the next press acts on is what
+    // the panel shows from now on.
+    const bool arrived =
+        sheet->ScanId != checkedSheet_ || checkedGroup_ < 0 || (cursor->CurrentGroup == 0 && checkedGroup_ != 0);
     checkedSheet_ = sheet->ScanId;
     checkedGroup_ = cursor->CurrentGroup;
     if (!arrived || sheet->FilePath.empty()) return;

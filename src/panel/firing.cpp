@@ -126,16 +126,21 @@ bool SwitchPage(bool forward, FiringOutput& out) {
     return true;
 }
 
-// A sheet loads once: a file whose sheet's name a page has already is
-// refused, and so is one whose loading refuses it; a refused sheet was the
-// last page for a moment, so the page after it, the first, becomes active.
+// A sheet loads once: a file whose sheet's name a page has already brings
+// that page forward, and scanning goes on from its groups, as at a page
+// change. A sheet its loading refuses was the last page for a moment, so
+// the page after it, the first, becomes active.
 bool LoadSheet(const LabelAction& action, FiringOutput& out) {
     const std::optional<std::string> name = out.SheetNameOf(action.sheetFile);
     if (!name) return false;
     const std::int32_t count = out.PageCount();
-    bool refused = false;
-    for (std::int32_t page = 0; page < count && !refused; ++page) refused = out.PageName(page) == *name;
-    if (!refused && out.AddSheet(action.sheetFile)) {
+    for (std::int32_t page = 0; page < count; ++page) {
+        if (out.PageName(page) != *name) continue;
+        out.SetActivePage(page);
+        out.ReturnToGroupScan();
+        return true;
+    }
+    if (out.AddSheet(action.sheetFile)) {
         out.SetActivePage(count);
         return true;
     }

@@ -253,7 +253,6 @@ void Scanner::CountDwell(ScanOutput& out) {
 }
 
 void Scanner::TimeOut(ScanOutput& out) {
-    DwellCount = settings.Wait;
     out.SetBar(0);
     const ScanPage* page = Scanned(out);
     ReturnToGroups(out, page ? On(out, *page).ResumeAt : ResumeAtNextGroup);
@@ -276,7 +275,10 @@ void Scanner::EnterItemScan(ScanOutput& out) {
 void Scanner::ReturnToGroupScan(ScanOutput& out) { ReturnToGroups(out, ResumeAtNextGroup); }
 
 void Scanner::ReturnToGroups(ScanOutput& out, std::int32_t resume) {
+    // Whatever ended the choice ends its dwell: ticks nested in a firing
+    // (a dialog's) may have counted it down before a page change.
     ScanMode = ScanGroups;
+    DwellCount = settings.Wait;
     if (ScanPage* page = Scanned(out)) {
         ClampedItem(out, *page);
         out.PaintItem(*page, false);

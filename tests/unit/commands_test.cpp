@@ -131,9 +131,11 @@ TEST_F(CommandsTest, ChooseSheetLoadsTheChosenFileOrNothing) {
     Fire(choose);
     EXPECT_EQ(choose.SheetFile, dir.File("D.ini"));
     EXPECT_EQ(Active()->Name(), "SheetD");
-    Fire(choose);  // asks again, and D is refused as a duplicate
+    form->PageControl1->SetActivePage(Page(0));
+    Fire(choose);  // asks again: D, loaded already, comes forward, and no second copy loads
     EXPECT_EQ(shown, 3);
-    EXPECT_EQ(Active()->Name(), "SheetA");
+    EXPECT_EQ(Active()->Name(), "SheetD");
+    EXPECT_EQ(form->PageControl1->PageCount(), 4);
 }
 
 // The panel comes forward for the dialog; once the dialog has closed, the

@@ -3,8 +3,10 @@
 // The ticks this takes are then replayed by scankeys-sheet's simulation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include "program_fixture.h"
@@ -119,6 +121,44 @@ TEST_F(SamplesTest, TypesAKeyClicksAndLocksShift) {
                                "\"keydown 0x10\",\"keydown 0x41\",\"keyup 0x41\",\"keyup 0x10\""})
         EXPECT_NE(trace.find(events), std::string::npos) << events;
     EXPECT_NE(trace.find("\"locks\":1"), std::string::npos);
+}
+
+// The samples as shipped, on the kana table: one stray press enters its
+// first group; with no other press the panel leaves it after its labels have
+// gone round twice (ScanLoops=2), and the group it comes back to is
+// highlighted a tick more (FirstWait=1), a whole tick after the one the
+// press is let go on. The first label rests that tick too.
+TEST_F(SamplesTest, AStrayPressLeavesTheGroupAfterTwoRounds) {
+    const auto reports = tool::CheckSheets({dir.File("kana.ini")}, dir.Path().string() + "/");
+    ASSERT_GE(reports[0].groups.size(), 3u);
+    const auto indexes = [&](std::size_t group) {
+        std::vector<int> labels = reports[0].groups[group].second;
+        std::sort(labels.begin(), labels.end());  // the trace lists them in the sheet's order
+        std::string joined;
+        for (const int label : labels) joined += (joined.empty() ? "" : ",") + std::to_string(label);
+        return joined;
+    };
+    const std::vector<int>& first = reports[0].groups[0].second;
+    const std::size_t n = first.size();
+    std::ostringstream out;
+    tool::Simulate(dir.Path().string() + "/", "1" + std::string(2 * n + 3, '0'), out);
+    const std::regex shape("\\{\"tick\":(\\d+),\"mode\":\"(\\w+)\",\"page\":0,\"highlighted\":\\[([\\d,]*)\\].*");
+    std::vector<std::string> shown;  // mode and highlighted labels, a tick at a time
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, shape)) << line;
+        shown.push_back(m[2].str() + " " + m[3].str());
+    }
+    std::vector<std::string> expected;
+    expected.push_back("ScanItems " + std::to_string(first[0]));  // the press
+    expected.push_back("ScanItems " + std::to_string(first[0]));  // the rest on the first label
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t i = round == 0 ? 1 : 0; i < n; ++i) expected.push_back("ScanItems " + std::to_string(first[i]));
+    expected.push_back("ScanGroups " + indexes(1));  // back to the groups, on the next
+    expected.push_back("ScanGroups " + indexes(1));  // its rest
+    expected.push_back("ScanGroups " + indexes(2));
+    EXPECT_EQ(shown, expected);
 }
 
 // The kana table: after the keys' row and the prediction row (blank

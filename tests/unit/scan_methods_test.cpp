@@ -244,6 +244,26 @@ TEST_F(ScanMethodsTest, NestedTicksThatChoseAgainKeepTheirChoice) {
     EXPECT_EQ(Shown(), "sk100");
 }
 
+TEST_F(ScanMethodsTest, ASheetChosenThatIsLoadedComesForwardWithAWholeDwellToCome) {
+    // While the dialog of command 205 is open a tick counts the dwell down;
+    // the sheet chosen is loaded already, so it comes forward and scanning
+    // goes on from its groups, the next choice's dwell whole.
+    WriteSheet("a.ini", "a", {"o,1,0,0,9,9,0,2,205"});
+    WriteSheet("b.ini", "b", {"b1,1,0,0,9,9,0,1,0x31", "b2,2,0,0,9,9,0,1,0x32"});
+    WriteSettings({"a.ini", "b.ini"}, "Wait=3\r\n");
+    Start();
+    Watch();
+    backend.onOpenDialog = [this](ui::OpenDialog&) -> std::optional<std::string> {
+        Trace("0");
+        return dir.File("b.ini");
+    };
+    EXPECT_EQ(Trace("10101"), "io io so100 so66 gb2");
+    EXPECT_EQ(PageNames(), (Names{"Sheeta", "Sheetb"}));
+    EXPECT_EQ(Active()->Name(), "Sheetb");
+    EXPECT_EQ(form->scan.scanner.DwellCount, 3);
+    EXPECT_EQ(Trace("1010000"), "ib2 ib2 sb2100 sb266 sb233 gb1 gb2");
+}
+
 TEST_F(ScanMethodsTest, ASecondSwitchThatIsTheFirstIsNone) {
     const struct {
         std::string settings;

@@ -230,6 +230,7 @@ struct Tick {
     std::string mode, highlighted, events;
     int bar = 0;
     std::string joystick;
+    std::string page;  // the active page's index, or "null"
 };
 
 class SimulateTest : public SheetToolTest {
@@ -255,7 +256,7 @@ protected:
             EXPECT_TRUE(std::regex_match(line, m, shape)) << line;
             if (m.empty()) continue;
             EXPECT_EQ(std::stoul(m[1]), ticks.size() + 1);
-            ticks.push_back({m[2], m[4], m[8], std::stoi(m[5]), m[6]});
+            ticks.push_back({m[2], m[4], m[8], std::stoi(m[5]), m[6], m[3]});
         }
         EXPECT_EQ(ticks.size(), pattern.size());
         return ticks;
@@ -328,6 +329,40 @@ TEST_F(SimulateTest, ChoosingFiresAndScanningResumesWhereTheSettingsSay) {
         App(c.global);
         ExpectTick(Run(c.pattern), c.tick, c.mode, c.highlighted, c.events, c.what);
     }
+}
+
+// A label that loads a sheet, each alone in its group of the first page:
+// a new sheet becomes the last page; a sheet whose name a page has already
+// comes forward, with no second copy, and scanning goes on from its groups;
+// a sheet its loading refuses leaves the first page active.
+TEST_F(SimulateTest, ALabelNamingALoadedSheetBringsItForward) {
+    Sheet("a.ini", "ID=a\r\n", {"b,1,0,0,9,9,0,2,198,b.ini", "c,2,0,0,9,9,0,2,198,c.ini", "z,3,0,0,9,9,0,2,198,z.ini"});
+    Sheet("b.ini", "ID=b\r\n", {"b1,1,0,0,9,9,0,1,0x31", "b2,2,0,0,9,9,0,1,0x32"});
+    Sheet("c.ini", "ID=c\r\n", {"c1,1,0,0,9,9,0,1,0x31"});
+    Sheet("z.ini", "ID=z\r\n", {});
+    dir.Write("scankeys.ini", "[global]\r\nSheets=2\r\n[Sheet]\r\nDefFile0=a.ini\r\nDefFile1=b.ini\r\n");
+    const struct {
+        const char* what;
+        std::string pattern;
+        std::size_t tick;  // the firing's, or one after it
+        std::string mode, page, highlighted;
+    } cases[] = {
+        {"b, loaded at the start, comes forward on its next group", "10101", 5, "ScanGroups", "1", "1"},
+        {"and its groups are scanned on: its first", "101010", 6, "ScanGroups", "1", "0"},
+        {"c, not loaded, becomes the last page, its dwell on", "0101010", 6, "ItemSelected", "2", ""},
+        {"z, refused (label_num 0), leaves the first page", "00101010", 7, "ItemSelected", "0", "2"},
+    };
+    for (const auto& c : cases) {
+        const auto ticks = Run(c.pattern);
+        ASSERT_GE(ticks.size(), c.tick) << c.what;
+        EXPECT_EQ(ticks[c.tick - 1].mode, c.mode) << c.what;
+        EXPECT_EQ(ticks[c.tick - 1].page, c.page) << c.what;
+        EXPECT_EQ(ticks[c.tick - 1].highlighted, c.highlighted) << c.what;
+    }
+    // check: the sheet with those labels loads; naming a loaded sheet is no fault.
+    const auto reports = Check({"a.ini"});
+    EXPECT_EQ(reports[0].status, "loaded");
+    EXPECT_EQ(tool::ExitStatus(reports), 0) << tool::ReportText(reports);
 }
 
 // Pace, pause and the call bell, each the only label of a sheet: it is

@@ -379,6 +379,33 @@ TEST_F(SavedSheetTest, NotWhileALabelIsScannedOrChosen) {
     EXPECT_EQ(Highlighted(), (Names{"new1", "new2"}));
 }
 
+// Saved while the user is inside a group, it shows as they leave it, on
+// whatever group scanning goes on at (g3 here): its first group highlighted.
+TEST_F(SavedSheetTest, ShowsWhenScanningLeavesTheGroup) {
+    const struct {
+        const char* what;
+        std::string settings, leave;
+    } cases[] = {
+        {"the dwell of a choice runs out", "Wait=2\r\n", "0100"},
+        {"the rounds of ScanLoops end", "ScanLoops=1\r\n", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartWithSheet(c.settings);
+        Ticks("01");  // into g2
+        SaveNewSheet();
+        Ticks(c.leave.substr(0, c.leave.size() - 1));
+        EXPECT_EQ(Captions(), before_);
+        Tick(c.leave.back() - '0');
+        EXPECT_EQ(form->scan.scanner.ScanMode, ScanGroups);
+        EXPECT_EQ(Captions(), after_);
+        EXPECT_EQ(Highlighted(), (Names{"new1", "new2"}));
+        Ticks("10101");  // enter, choose new2, fire it
+        EXPECT_EQ(services.Actions(), (Names{"keydown 0x42", "keyup 0x42"}));
+        NewApplication();
+    }
+}
+
 TEST_F(SavedSheetTest, ShowsAtAPageChange) {
     WriteSheet("a.ini", "a", {"next,1,0,0,9,9,0,2,194"});
     WriteSheet("b.ini", "b", {"old,1,0,0,9,9,0,1,0x31"});

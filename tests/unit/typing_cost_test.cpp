@@ -106,16 +106,20 @@ INSTANTIATE_TEST_SUITE_P(Sheets, KnownCostTest, ::testing::ValuesIn(kKnownCosts)
 // A sheet loads once: a label that loads it again is refused, and the
 // refused sheet, the last page for a moment, leaves the first page active.
 // The way back to Y goes by that refusal.
-TEST(TypingCost, ALoadedSheetIsRefusedAndTheFirstPageComesBack) {
+// s2's "back" names s0, loaded at the start: s0 comes forward and scanning
+// goes on from its groups at once. Load (5), the dwell on s2 (to 10), X (15),
+// the dwell to "back" (20), back (25); s0 goes on after the group "load" was
+// in, Y, which the release passes; round again (27), Y (32).
+TEST(TypingCost, ALabelNamingALoadedSheetBringsItForward) {
     AppDir app;
     app.Sheet("s0.ini", {"load,1,0,0,9,9,0,2,198,s2.ini", "Y,2,0,0,9,9,0,1,0x59"});
     const std::string appDir = app.Path();
-    app.dir.Write("s2.ini", "[def]\r\nID=s2\r\nlabel_num=2\r\n[labels]\r\nlabel0=again,1,0,0,9,9,0,2,198,s2.ini\r\n"
+    app.dir.Write("s2.ini", "[def]\r\nID=s2\r\nlabel_num=2\r\n[labels]\r\nlabel0=back,1,0,0,9,9,0,2,198,s0.ini\r\n"
                             "label1=X,2,0,0,9,9,0,1,0x58\r\n");
     const tool::ScanModel model = tool::BuildScanModel(appDir);
     const auto cost = tool::FindTypingCost(model, U32("xy"));
     ASSERT_TRUE(cost.has_value());
-    EXPECT_EQ(cost->ticks, 35) << cost->pattern;
+    EXPECT_EQ(cost->ticks, 32) << cost->pattern;
     EXPECT_EQ(tool::ReplayTyping(appDir, cost->pattern), U32("xy")) << cost->pattern;
 }
 

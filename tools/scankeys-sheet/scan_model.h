@@ -56,8 +56,9 @@ struct ScanModel {
     // label data file it is given, at start-up or by a label (198).
     std::string settingsFile;
     std::vector<std::string> sheetFiles;
-    // The model sheet of each file a label loads (198); -1 where its loading
-    // fails or refuses it, which the model does not follow.
+    // The model sheet of each file a label loads (198), a start-up sheet's
+    // its page's; -1 where its loading fails or refuses it, which the model
+    // does not follow.
     std::map<std::string, int> sheetOfFile;
     // A sheet turns the IME on, or a label toggles it (半/全): keys may go
     // through it.

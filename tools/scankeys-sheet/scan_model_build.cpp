@@ -1,5 +1,6 @@
 // The scanner model of a real program: started headless, as the simulator
 // starts it, and read off its pages.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -157,12 +158,18 @@ ScanModel BuildScanModel(const std::string& appDir) {
         const ScanPage& cursor = *form.ScanCursorOf(sheet);
         model.startCursors.emplace_back(cursor.CurrentGroup, cursor.ItemIndex);
     }
+    // A label that loads a start-up sheet's file finds that page by its
+    // sheet's name, and brings it forward: its model sheet is the page's.
+    for (int p = 0; p < pages.PageCount(); ++p)
+        model.sheetOfFile.emplace(dynamic_cast<const UTabSheet&>(*pages.Page(p)).FilePath, p);
     for (int p = 0; p < pages.PageCount(); ++p)
         builder.Fill(p, dynamic_cast<const UTabSheet&>(*pages.Page(p)), form);
     model.settingsFile = form.SettingsPath;
     form.ForEachStartupSheet(IniDocument::Load(form.SettingsPath),
                              [&model](const std::string& path) { model.sheetFiles.push_back(path); });
-    for (const auto& [path, sheet] : model.sheetOfFile) model.sheetFiles.push_back(path);
+    for (const auto& [path, sheet] : model.sheetOfFile)
+        if (std::find(model.sheetFiles.begin(), model.sheetFiles.end(), path) == model.sheetFiles.end())
+            model.sheetFiles.push_back(path);
     if (model.predictionLabels) {
         // Without a word in a dictionary every slot stays blank, unless words
         // are learned (cost --learn): the labels then change nothing.
