@@ -392,16 +392,17 @@ TEST_F(SimulateTest, PacePauseAndTheCallBell) {
 TEST_F(SimulateTest, TextAndSayLabels) {
     const struct {
         const char* what;
-        std::string record, events;
+        std::string record, events, global = "";
     } cases[] = {
         {"a text with a comma and a blank", "212,\"a, b\"", "\"type a, b\""},
         {"kana and punctuation", "212,ありがとう、またね", "\"type ありがとう、またね\""},
-        {"say", "213,\"はい、どうぞ\"", "\"say はい、どうぞ\""},
+        {"say, and shown above the sheets", "213,\"はい、どうぞ\"", "\"say はい、どうぞ\",\"show はい、どうぞ\""},
+        {"said, never shown", "213,\"はい、どうぞ\"", "\"say はい、どうぞ\"", "ShowSeconds=0\r\n"},
         {"an empty text types nothing", "212,\"\"", "\"type \""},
     };
     for (const auto& c : cases) {
         Sheet("k.ini", "ID=k\r\n", {"c,1,0,0,99,30,0,2," + c.record});
-        dir.Write("scankeys.ini", "[global]\r\n[Sheet]\r\nDefFile0=k.ini\r\n");
+        dir.Write("scankeys.ini", "[global]\r\n" + c.global + "[Sheet]\r\nDefFile0=k.ini\r\n");
         ExpectTick(Run("010101"), 6, "ItemSelected", "0", c.events, c.what);
     }
 }
@@ -431,7 +432,7 @@ TEST_F(SimulateTest, TheMessageAsItIsWrittenSaidAndCleared) {
         {7, "\"type b, c\",\"message ab, c\""},
         {11, "\"keydown 0x08\",\"keyup 0x08\",\"message ab, \""},
         {15, keys + "\"message ab, かなk\""},
-        {19, "\"say ab, かなk\""},
+        {19, "\"say ab, かなk\",\"show ab, かなk\""},
         {23, "\"message k\""},  // the IME still holds k: the next letter goes on with it
     };
     for (const auto& f : fired) ExpectTick(ticks, f.tick, "ScanGroups", std::to_string((f.tick - 1) / 2), f.events, "fired");
