@@ -80,6 +80,17 @@ public:
     // The message as the user has written it, with romaji the IME has not
     // made into kana yet at its end.
     std::u32string MessageText() const { return message_.Text(firing.ime); }
+    // What a say label (213) or 214 says, shown large for ShowSeconds in a
+    // strip of its own between the status panel and the sheets, with a voice
+    // or without one. The strip is made once a sheet with such a label loads
+    // and the window grows by it: the sheets never move as a text comes and goes.
+    void UseShownText();
+    // Shows the text (Shift_JIS) until ShowSeconds have passed.
+    void ShowText(const std::string& text);
+    // The text as said while the strip shows it, else "".
+    const std::string& ShownText() const { return shownText_; }
+    // How many texts the strip has shown.
+    std::int64_t ShownCount() const { return shownCount_; }
     // Word prediction (216): the dictionary of a language (dictionary-en.txt,
     // dictionary-ja.txt beside the program) and the user's words
     // (user-words.txt beside the settings), loaded once a sheet with
@@ -186,6 +197,11 @@ public:
     // What the message's line added to the window's height: the sheets keep
     // their room, and the settings get the height without it.
     std::int32_t MessageLineHeight = 0;
+    ui::Panel* ShownPanel = nullptr;  // the strip of what was said, once in use
+    ULabel* ShownLabel = nullptr;     // on it: the text, hidden when there is none
+    ui::Timer* ShownTimer = nullptr;  // takes the text away after ShowSeconds
+    // What the strip added to the window's height, as MessageLineHeight.
+    std::int32_t ShownStripHeight = 0;
     // The settings as ReadSettings took them; TouchOn as it is now.
     PanelSettings settings = DefaultSettings();
     // What firing labels changes: the master LockFlags, the one IME state,
@@ -310,6 +326,9 @@ private:
     bool voiceMade_ = false;
     bool voiceTried_ = false;
     bool messageInUse_ = false;
+    std::string shownText_;
+    std::int64_t shownCount_ = 0;
+    void HideShownText();
     UserMessage message_;
     void ShowMessage();
     PredictionSession prediction;

@@ -22,6 +22,7 @@ void BindCommands(UTabSheet& sheet, TForm1& panel) {
                 predicts = predicts || label->CommandCode == CmdPredict;
             }
     if (says) panel.MakeVoice();
+    if (says) panel.UseShownText();
     if (message) panel.UseMessage();
     if (predicts) panel.UsePrediction(sheet.PredictsKana);
 }

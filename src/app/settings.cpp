@@ -38,7 +38,7 @@ void TForm1::WriteSettings() {
     IniValues values = {{"Top", std::to_string(Top())},
                         {"Left", std::to_string(Left())},
                         {"Width", std::to_string(Width())},
-                        {"Height", std::to_string(Height() - MessageLineHeight)},
+                        {"Height", std::to_string(Height() - MessageLineHeight - ShownStripHeight)},
                         {"TouchOn", settings.TouchOn ? "1" : "0"}};
     if (TimerChanged) values.emplace_back("Timer", std::to_string(Timer1->Interval()));
     WriteIniValues(SettingsPath, "global", values);

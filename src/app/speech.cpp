@@ -37,8 +37,10 @@ void TForm1::SayItem(const ULabel& label) {
     if (voiceMade_ && settings.Speech) services.Speak(label.TextToSay());
 }
 
+// Shown too, with a voice or without: a listener may not hear it.
 void TForm1::SayText(const std::string& text) {
     if (voiceMade_) services.SayText(text);
+    ShowText(text);
 }
 
 }  // namespace scankeys

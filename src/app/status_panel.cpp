@@ -22,9 +22,11 @@ void TForm1::BuildStatusPanel() {
         indicator->SetFont(font);
         return indicator;
     };
-    JoystickLabel = make(settings.NormalColor, 0, 100);
+    // Each indicator wide enough for its longest text (labels/caption_fit.h):
+    // "ジョイスティック未接続" needs 103 pixels at 7 points, "キータッチ音" 56.
+    JoystickLabel = make(settings.NormalColor, 0, 104);
     ShowJoystickState(JoystickConnected());
-    TouchLabel = make(settings.LockedColor, 100, 70);
+    TouchLabel = make(settings.LockedColor, 104, 66);
     TouchLabel->SetCaption(SJIS_TEXT("キータッチ音"));
     TouchLabel->SetVisible(settings.TouchOn);
     ShiftLockLabel = make(settings.LockedColor, 170, 70);

@@ -42,6 +42,9 @@ public:
     std::string Text;         // Shift_JIS: what a text label types or a say label says
     std::int32_t CommandCode = 0;
     std::int32_t PredictionSlot = 0;  // a prediction label's (216), from 1
+    // A prediction label's font size as loaded: its word is drawn smaller
+    // when it does not fit (labels/caption_fit.h). 0 until a word is shown.
+    int SlotFontSize = 0;
     CommandRoutine CommandHandler = nullptr;  // bound once the sheet has loaded
     // Its key in section "speech" of the label data file (Shift_JIS), for
     // a caption that does not read well aloud; empty: none.

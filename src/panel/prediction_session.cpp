@@ -2,6 +2,7 @@
 
 #include "base/files.h"
 #include "base/text.h"
+#include "labels/caption_fit.h"
 #include "labels/ulabel.h"
 #include "panel/firing.h"
 #include "sheets/command_codes.h"
@@ -22,6 +23,16 @@ Dictionary LoadDictionary(const std::string& path) {
 
 bool IsPredictionLabel(const ULabel& label) {
     return label.LabelKind == kCommandLabel && label.CommandCode == CmdPredict && label.PredictionSlot > 0;
+}
+
+// The word whole when it can be: a smaller font, then cut with "…".
+void ShowWord(ULabel& label, const std::string& word) {
+    if (label.SlotFontSize == 0) label.SlotFontSize = label.GetFont().size;
+    const FittedCaption fitted = FitCaption(word, label.SlotFontSize, label.Width(), label.Height());
+    ui::Font font = label.GetFont();
+    font.size = fitted.points;
+    label.SetFont(font);
+    label.SetCaption(fitted.caption);
 }
 
 }  // namespace
@@ -74,7 +85,7 @@ void PredictionSession::ShowOn(const ui::PageControl& pages, const WordTracker& 
                     found[language] = Offered(language == 1, words, ime);
                 }
                 const std::u32string word = slot <= found[language].size() ? found[language][slot - 1].word : U"";
-                label->SetCaption(Utf8ToCp932(EncodeUtf8(word)));
+                ShowWord(*label, Utf8ToCp932(EncodeUtf8(word)));
                 if (sheet == pages.ActivePage()) {
                     if (slotWords_.size() < slot) slotWords_.resize(slot);
                     slotWords_[slot - 1] = word;

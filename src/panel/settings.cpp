@@ -70,6 +70,7 @@ const SettingKey kKeys[] = {
     Number("SpeechRate", 0, &P::SpeechRate, -10, 10),
     Number("SpeechVolume", 100, &P::SpeechVolume, 0, 100),
     Text("SpeechVoice", &P::SpeechVoice),
+    Number("ShowSeconds", 5, &P::ShowSeconds, 0, 600),
 };
 
 }  // namespace

@@ -53,6 +53,8 @@ struct PanelSettings {
     std::int32_t SpeechRate = 0;   // -10 to 10
     std::int32_t SpeechVolume = 0; // 0 to 100
     std::string SpeechVoice;       // part of a voice's name; empty: the default voice
+    // Seconds what a say label said stays shown above the sheets; 0: never shown.
+    std::int32_t ShowSeconds = 0;
 };
 
 // One key of section "global". A number that is not one, or lies outside

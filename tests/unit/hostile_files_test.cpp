@@ -21,8 +21,8 @@ using testing::TempDir;
 class HostileFilesTest : public ::testing::Test {
 protected:
     HostileFilesTest() {
-        Write("k.ini", "[def]\r\nID=k\r\nlabel_num=2\r\n[labels]\r\nlabel0=A,1,0,0,9,9,0,1,0x41\r\n"
-                       "label1=B,2,0,0,9,9,0,1,0x42\r\n");
+        Write("k.ini", "[def]\r\nID=k\r\nlabel_num=2\r\n[labels]\r\nlabel0=A,1,0,0,99,30,0,1,0x41\r\n"
+                       "label1=B,2,0,0,99,30,0,1,0x42\r\n");
         Write("text.txt", "ab");
     }
     void Write(const std::string& name, const std::string& bytes) { dir.Write(name, bytes); }
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, UnreadableSettingsTest, ::testing::ValuesIn(k
 // the others and shows the error, which the first press answers. simulate
 // shows it; cost and optimize, which do not model the box, say so.
 TEST_F(HostileFilesTest, ARecordErrorAtStartUpIsShownBySimulateAndNamedByCostAndOptimize) {
-    Write("e.ini", "[def]\r\nID=e\r\nlabel_num=1\r\n[labels]\r\nlabel0=X,x,0,0,9,9,0,1,0x41\r\n");
+    Write("e.ini", "[def]\r\nID=e\r\nlabel_num=1\r\n[labels]\r\nlabel0=X,x,0,0,99,30,0,1,0x41\r\n");
     Settings("Sheets=2\r\n", "DefFile0=e.ini\r\nDefFile1=k.ini\r\n");
     EXPECT_EQ(Run({"simulate", "--app-dir", "DIR", "--switch", "0101"}), 0);
     EXPECT_NE(out.str().find("\"events\":[\"error 'x' は整数ではありません.\"]"), std::string::npos) << out.str();
@@ -105,7 +105,7 @@ TEST_F(HostileFilesTest, CostRefusesMoreStartUpSheetsThanItFollows) {
     std::string sheets;
     for (int i = 0; i < 17; ++i) {
         const std::string name = "s" + std::to_string(i) + ".ini";
-        Write(name, "[def]\r\nID=s" + std::to_string(i) + "\r\nlabel_num=1\r\n[labels]\r\nlabel0=A,1,0,0,9,9,0,1,0x41\r\n");
+        Write(name, "[def]\r\nID=s" + std::to_string(i) + "\r\nlabel_num=1\r\n[labels]\r\nlabel0=A,1,0,0,99,30,0,1,0x41\r\n");
         sheets += "DefFile" + std::to_string(i) + "=" + name + "\r\n";
     }
     Settings("Sheets=17\r\n", sheets);
@@ -133,9 +133,9 @@ const RefusedOut kRefusedOuts[] = {
 class RefusedOutTest : public HostileFilesTest, public ::testing::WithParamInterface<RefusedOut> {};
 
 TEST_P(RefusedOutTest, TheFileStaysAsItWas) {
-    Write("m.ini", "[def]\r\nID=m\r\nlabel_num=1\r\n[labels]\r\nlabel0=load,1,0,0,9,9,0,2,198,n.ini\r\n");
-    Write("n.ini", "[def]\r\nID=n\r\nlabel_num=1\r\n[labels]\r\nlabel0=C,1,0,0,9,9,0,1,0x43\r\n");
-    Write("109.ini", "[def]\r\nID=d\r\nlabel_num=1\r\n[labels]\r\nlabel0=D,1,0,0,9,9,0,1,0x44\r\n");
+    Write("m.ini", "[def]\r\nID=m\r\nlabel_num=1\r\n[labels]\r\nlabel0=load,1,0,0,99,30,0,2,198,n.ini\r\n");
+    Write("n.ini", "[def]\r\nID=n\r\nlabel_num=1\r\n[labels]\r\nlabel0=C,1,0,0,99,30,0,1,0x43\r\n");
+    Write("109.ini", "[def]\r\nID=d\r\nlabel_num=1\r\n[labels]\r\nlabel0=D,1,0,0,99,30,0,1,0x44\r\n");
     Write("old.ini", "old");
     std::filesystem::create_directory(dir.Path() / "sub");
     Settings("Sheets=3\r\n", "DefFile0=k.ini\r\nDefFile1=m.ini\r\n");
@@ -191,8 +191,8 @@ INSTANTIATE_TEST_SUITE_P(StartUp, UnreadSheetTest, ::testing::ValuesIn(kUnreadSh
 
 // A label_num above the records gives failure labels; check names them.
 TEST_F(HostileFilesTest, CheckNamesTheFailureLabelsOfMissingRecords) {
-    Write("k.ini", "[def]\r\nID=k\r\nlabel_num=4\r\n[labels]\r\nlabel0=A,1,0,0,9,9,0,1,0x41\r\n"
-                   "label2=B,2,0,0,9,9,0,1,0x42\r\n");
+    Write("k.ini", "[def]\r\nID=k\r\nlabel_num=4\r\n[labels]\r\nlabel0=A,1,0,0,99,30,0,1,0x41\r\n"
+                   "label2=B,2,0,0,99,30,0,1,0x42\r\n");
     Settings("");
     EXPECT_EQ(Run({"check", "--app-dir", "DIR"}), 1);
     EXPECT_EQ(out.str(), File("scankeys.ini") + ": read as written\n" + File("k.ini") +
@@ -203,7 +203,7 @@ TEST_F(HostileFilesTest, CheckNamesTheFailureLabelsOfMissingRecords) {
 
 // A record error at start-up ends the panel's loading and its start.
 TEST_F(HostileFilesTest, CheckSaysThePanelLeavesABrokenStartUpSheetOut) {
-    Write("e.ini", "[def]\r\nID=e\r\nlabel_num=1\r\n[labels]\r\nlabel0=X,x,0,0,9,9,0,1,0x41\r\n");
+    Write("e.ini", "[def]\r\nID=e\r\nlabel_num=1\r\n[labels]\r\nlabel0=X,x,0,0,99,30,0,1,0x41\r\n");
     Settings("Sheets=2\r\n", "DefFile0=e.ini\r\nDefFile1=k.ini\r\n");
     EXPECT_EQ(Run({"check", "--app-dir", "DIR"}), 1);
     EXPECT_EQ(out.str(), File("scankeys.ini") + ": read as written\n" + File("e.ini") +
@@ -215,7 +215,7 @@ TEST_F(HostileFilesTest, CheckSaysThePanelLeavesABrokenStartUpSheetOut) {
 
 // Values longer than the panel reads are cut; check names each.
 TEST_F(HostileFilesTest, CheckNamesEveryValueThePanelCuts) {
-    const std::string tail = ",1,0,0,9,9,0,1,0x41";
+    const std::string tail = ",1,0,0,99,30,0,1,0x41";
     const std::string record = std::string(2048 - tail.size(), 'A') + tail;
     ASSERT_EQ(record.size(), 2048u);
     Write("k.ini", "[def]\r\nID=k\r\nlabel_num=2\r\n[Labels]\r\nlabel0=" + record + "\r\nLabel1=" +
@@ -225,7 +225,11 @@ TEST_F(HostileFilesTest, CheckNamesEveryValueThePanelCuts) {
     EXPECT_EQ(out.str(), File("scankeys.ini") + ": [global] SpeechVoice is longer than 2047 bytes: the panel reads "
                                                 "only its first 2047\n" +
                              File("k.ini") + ": loaded \"未定義\" (Sheetk), 2 label(s) in 1 group(s)\n" + File("k.ini") +
-                             ": [Labels] label0 is longer than 2047 bytes: the panel reads only its first 2047\n");
+                             ": [Labels] label0 is longer than 2047 bytes: the panel reads only its first 2047\n" +
+                             File("k.ini") + ": label0 \"" + std::string(20, 'A') +
+                             "…\" does not fit its 99x30 box at 14 points: the panel cuts it off\n" + File("k.ini") +
+                             ": label1 \"" + std::string(20, 'A') +
+                             "…\" does not fit its 99x30 box at 14 points: the panel cuts it off\n");
 }
 
 // Settings the panel takes as written but that leave it unable to work, and

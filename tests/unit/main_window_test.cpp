@@ -16,6 +16,8 @@
 #include "base/messages.h"
 #include "base/text.h"
 #include "encoded_files.h"
+#include "labels/caption_fit.h"
+#include "labels/ulabel.h"
 #include "platform/fake/fake_services.h"
 #include "sheets/utabsheet.h"
 #include "temp_dir.h"
@@ -118,6 +120,42 @@ std::int64_t FieldOf(const TForm1& f, const std::string& name) {
     if (name == "AcceptTime") return f.settings.AcceptTime;
     ADD_FAILURE() << name;
     return 0;
+}
+
+// Every text of the status panel fits its indicator at the indicator's font
+// size, on the width model of the sheet tool's check; the indicators still
+// lie side by side.
+TEST_F(MainWindowTest, TheStatusPanelsTextsFitTheirIndicators) {
+    auto form = Open();
+    form->UseMessage();
+    form->ChangePace(PanelCommands::PaceChange::kSlower);  // the state label, made when first needed
+    ASSERT_NE(form->ScanStateLabel, nullptr);
+    std::string longestMessage;
+    for (int i = 0; i < 40; ++i) longestMessage += "あ";
+    const struct {
+        const char* name;
+        const ULabel* label;
+        std::vector<std::string> texts;  // UTF-8
+    } cases[] = {
+        {"joystick", form->JoystickLabel, {"ジョイスティック接続", "ジョイスティック未接続", "スイッチキー停止", "スイッチ停止"}},
+        {"touch", form->TouchLabel, {"キータッチ音"}},
+        {"shift", form->ShiftLockLabel, {"Shiftキーロック"}},
+        {"ctrl", form->CtrlLockLabel, {"Ctrlキーロック"}},
+        {"alt", form->AltLockLabel, {"Altキーロック"}},
+        {"state", form->ScanStateLabel, {"一時停止", "呼び出し中", "速さ 10.0秒"}},
+        {"message", form->MessageLabel, {longestMessage}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.label, nullptr) << c.name;
+        for (const std::string& text : c.texts)
+            EXPECT_TRUE(CaptionFits(Utf8ToCp932(text), c.label->GetFont().size, c.label->Width(), c.label->Height()))
+                << c.name << ": " << text;
+    }
+    const ULabel* row[] = {form->JoystickLabel, form->TouchLabel, form->ShiftLockLabel, form->CtrlLockLabel,
+                           form->AltLockLabel};
+    EXPECT_EQ(row[0]->Left(), 0);
+    for (std::size_t i = 1; i < std::size(row); ++i) EXPECT_EQ(row[i]->Left(), row[i - 1]->Bounds().Right()) << i;
+    EXPECT_LE(row[4]->Bounds().Right(), form->ProgressBar1->Left());
 }
 
 TEST_F(MainWindowTest, ReadsEachSettingByTheIntegerSyntax) {

@@ -28,7 +28,7 @@ TEST_F(MessageLineTest, OnlyASheetThatUsesTheMessageMakesItsLine) {
 TEST_F(MessageLineTest, TheLineGrowsTheWindowAndTheCloseWritesTheHeightWithoutIt) {
     for (const std::string code : {"214", "215"}) {
         WriteSheet("k.ini", "k", {"m,1,0,0,9,9,0,2," + code});
-        WriteSettings({"k.ini"}, "Height=300\r\n");
+        WriteSettings({"k.ini"}, "Height=300\r\nShowSeconds=0\r\n");  // the message's line alone
         Start();
         ASSERT_NE(form->MessageLabel, nullptr) << code;
         EXPECT_EQ(form->Panel1->Height(), 44) << code;

@@ -46,13 +46,13 @@ private:
 };
 
 constexpr const char* kEnglish = "scankeys-dictionary 1 en\nthe\t100\nthey\t50\nthis\t70\n";
-const std::vector<std::string> kLetters = {"t,1,0,0,9,9,0,1,0x54", "h,2,0,0,9,9,0,1,0x48",
-                                           "p1,3,0,0,9,9,0,2,216,1", "p2,4,0,0,9,9,0,2,216,2"};
+const std::vector<std::string> kLetters = {"t,1,0,0,99,30,0,1,0x54", "h,2,0,0,99,30,0,1,0x48",
+                                           "p1,3,0,0,99,30,0,2,216,1", "p2,4,0,0,99,30,0,2,216,2"};
 
 TEST_F(PredictionTest, ASheetWithoutPredictionLabelsLoadsNothing) {
     dir.Write("dictionary-en.txt", kEnglish);
     dir.Write("user-words.txt", "damaged");
-    Start({"t,1,0,0,9,9,0,1,0x54", "m,2,0,0,9,9,0,2,214"});
+    Start({"t,1,0,0,99,30,0,1,0x54", "m,2,0,0,99,30,0,2,214"});
     EXPECT_FALSE(form->PredictionInUse());
     services.Clear();
     FireGroup(1);
@@ -88,9 +88,35 @@ TEST_F(PredictionTest, CaptionsFollowTheWordAndFiringTypesTheRest) {
     EXPECT_NE(dir.Read("user-words.txt").find("\nw\t1\t1\tthis\n"), std::string::npos) << dir.Read("user-words.txt");
 }
 
+// A slot's word is drawn whole: its font shrinks, to at most a third
+// smaller, and a word that does not fit even then is cut with "…". The
+// word offered stays whole.
+TEST_F(PredictionTest, ASlotsWordShrinksToFitThenIsCut) {
+    dir.Write("dictionary-ja.txt",
+              "scankeys-dictionary 1 ja\nすーぱーさんびゃくいち\t30\nあいうえおかきくけこさしすせそた\t20\nはい\t10\n");
+    Start({"ime,1,0,0,99,30,0,1,0x19", "p1,2,0,0,77,30,12,2,216,1", "p2,3,0,0,77,30,12,2,216,2",
+           "p3,4,0,0,77,30,12,2,216,3"},
+          "Prediction=ja\r\n");
+    const struct {
+        int group;
+        const char* shown;
+        int points;
+    } slots[] = {
+        {2, "すーぱーさんびゃくいち", 9},
+        {3, "あいうえおかきくけこさしす…", 8},
+        {4, "はい", 12},
+    };
+    for (const auto& slot : slots) {
+        const ULabel& label = *Active()->GroupMap.at(slot.group).at(0);
+        EXPECT_EQ(Caption(slot.group), slot.shown);
+        EXPECT_EQ(label.GetFont().size, slot.points) << slot.shown;
+    }
+    EXPECT_EQ(form->PredictionCaptions()[1], U"あいうえおかきくけこさしすせそた");
+}
+
 TEST_F(PredictionTest, ShiftLockCaseAndWordEnds) {
     dir.Write("dictionary-en.txt", kEnglish);
-    Start({"t,1,0,0,9,9,0,1,0x54", "s,2,0,0,9,9,0,2,201", "sp,3,0,0,9,9,0,1,0x20", "p1,4,0,0,9,9,0,2,216,1"});
+    Start({"t,1,0,0,99,30,0,1,0x54", "s,2,0,0,99,30,0,2,201", "sp,3,0,0,99,30,0,1,0x20", "p1,4,0,0,99,30,0,2,216,1"});
     FireGroup(2);  // Shift lock: the case of what follows
     FireGroup(1);
     EXPECT_EQ(Caption(4), "The");
@@ -107,7 +133,7 @@ TEST_F(PredictionTest, ShiftLockCaseAndWordEnds) {
 
 TEST_F(PredictionTest, KanaGoIntoTheImeAsRomajiWithoutASpace) {
     dir.Write("dictionary-ja.txt", "scankeys-dictionary 1 ja\nかんじ\t10\nかんがえ\t5\n");
-    Start({"ime,1,0,0,9,9,0,1,0x19", "k,2,0,0,9,9,0,1,0x4b", "a,3,0,0,9,9,0,1,0x41", "p1,4,0,0,9,9,0,2,216,1"},
+    Start({"ime,1,0,0,99,30,0,1,0x19", "k,2,0,0,99,30,0,1,0x4b", "a,3,0,0,99,30,0,1,0x41", "p1,4,0,0,99,30,0,2,216,1"},
           "Prediction=ja\r\n");
     // A sheet that predicts kana is written with the IME on: 半/全 turns it off and on again.
     FireGroup(1);
@@ -134,9 +160,9 @@ TEST_F(PredictionTest, KanaGoIntoTheImeAsRomajiWithoutASpace) {
 TEST_F(PredictionTest, TheImeFollowsTheSheetsThatSayHowItIs) {
     dir.Write("dictionary-en.txt", kEnglish);
     dir.Write("dictionary-ja.txt", "scankeys-dictionary 1 ja\nかんじ\t10\n");
-    WriteSheet("ja.ini", "ja", {"k,1,0,0,9,9,0,1,0x4b", "next,2,0,0,9,9,0,2,194", "p1,3,0,0,9,9,0,2,216,1"},
+    WriteSheet("ja.ini", "ja", {"k,1,0,0,99,30,0,1,0x4b", "next,2,0,0,99,30,0,2,194", "p1,3,0,0,99,30,0,2,216,1"},
                "Prediction=ja\r\nImeOn=1\r\n");
-    WriteSheet("en.ini", "en", {"t,1,0,0,9,9,0,1,0x54", "back,2,0,0,9,9,0,2,195", "p1,3,0,0,9,9,0,2,216,1"},
+    WriteSheet("en.ini", "en", {"t,1,0,0,99,30,0,1,0x54", "back,2,0,0,99,30,0,2,195", "p1,3,0,0,99,30,0,2,216,1"},
                "ImeOn=0\r\n");
     WriteSettings({"ja.ini", "en.ini"}, "FireOnChoose=1\r\nRepeatFire=0\r\nResumeAt=1\r\n");
     ProgramFixture::Start();
@@ -158,8 +184,8 @@ TEST_F(PredictionTest, TheImeFollowsTheSheetsThatSayHowItIs) {
 // goes on, as what the window has does.
 TEST_F(PredictionTest, APageChangeDoesNotEndTheWord) {
     dir.Write("dictionary-en.txt", kEnglish);
-    WriteSheet("a.ini", "a", {"t,1,0,0,9,9,0,1,0x54", "next,2,0,0,9,9,0,2,194"});
-    WriteSheet("b.ini", "b", {"h,1,0,0,9,9,0,1,0x48", "p1,3,0,0,9,9,0,2,216,1"});
+    WriteSheet("a.ini", "a", {"t,1,0,0,99,30,0,1,0x54", "next,2,0,0,99,30,0,2,194"});
+    WriteSheet("b.ini", "b", {"h,1,0,0,99,30,0,1,0x48", "p1,3,0,0,99,30,0,2,216,1"});
     WriteSettings({"a.ini", "b.ini"});
     ProgramFixture::Start();
     const auto fire = [this](int group) { form->Fire(*Active()->GroupMap.at(group).at(0)); };
@@ -185,7 +211,7 @@ TEST_F(PredictionTest, LearnOffWritesNoWords) {
 TEST_F(PredictionTest, StartingWithoutLearningHoldsForSheetsLoadedLater) {
     dir.Write("dictionary-en.txt", kEnglish);
     WriteSheet("later.ini", "later", kLetters);
-    Start({"t,1,0,0,9,9,0,1,0x54", "sp,2,0,0,9,9,0,1,0x20"});
+    Start({"t,1,0,0,99,30,0,1,0x54", "sp,2,0,0,99,30,0,1,0x20"});
     form->PredictFromNothing(false);
     form->LoadSheetFile(dir.File("later.ini"));
     ASSERT_TRUE(form->PredictionInUse());

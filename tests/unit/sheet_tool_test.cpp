@@ -60,17 +60,17 @@ TEST_F(SheetToolTest, ShowsARecordAsTheProgramReadsIt) {
 }
 
 TEST_F(SheetToolTest, GroupsComeInAscendingOrder) {
-    Sheet("g.ini", "ID=g\r\n", {"a,3,0,0,1,1,0,1", "b,1,0,0,1,1,0,1", "c,3,0,0,1,1,0,1", "d,7,0,0,1,1,0,1",
-                                "e,-2,0,0,1,1,0,1"});
+    Sheet("g.ini", "ID=g\r\n", {"a,3,0,0,99,30,0,1", "b,1,0,0,99,30,0,1", "c,3,0,0,99,30,0,1", "d,7,0,0,99,30,0,1",
+                                "e,-2,0,0,99,30,0,1"});
     const auto reports = Check({"g.ini"});
     using Groups = std::vector<std::pair<std::int32_t, std::vector<int>>>;
     EXPECT_EQ(reports[0].groups, (Groups{{-2, {4}}, {1, {1}}, {3, {0, 2}}, {7, {3}}}));
 }
 
 TEST_F(SheetToolTest, ErrorsAreShownAsTheErrorDisplayShowsThem) {
-    Sheet("b.ini", "ID=b\r\n", {"ok,1,0,0,1,1,0,1", "A B,1,10,20,60,40,0,1,65"});
-    Sheet("m.ini", "ID=m\r\n", {"K,1,1,1,1,1,0,2"});
-    Sheet("n.ini", "ID=Page 2\r\n", {"x,1,0,0,1,1,0,1"});
+    Sheet("b.ini", "ID=b\r\n", {"ok,1,0,0,99,30,0,1", "A B,1,10,20,60,40,0,1,65"});
+    Sheet("m.ini", "ID=m\r\n", {"K,1,1,1,99,30,0,2"});
+    Sheet("n.ini", "ID=Page 2\r\n", {"x,1,0,0,99,30,0,1"});
     const auto reports = Check({"b.ini", "m.ini", "n.ini"});
     EXPECT_EQ(Cp932ToUtf8(*reports[0].error), "'B' は整数ではありません.");
     EXPECT_EQ(reports[0].errorLabel, 1);
@@ -84,14 +84,14 @@ TEST_F(SheetToolTest, ErrorsAreShownAsTheErrorDisplayShowsThem) {
 }
 
 TEST_F(SheetToolTest, RefusalsAndTheExitStatus) {
-    Sheet("a.ini", "ID=abc\r\n", {"x,1,0,0,1,1,0,1"});
+    Sheet("a.ini", "ID=abc\r\n", {"x,1,0,0,99,30,0,1"});
     Sheet("z.ini", "ID=z\r\n", {});
     EXPECT_EQ(tool::ExitStatus(Check({"a.ini"})), 0);
     auto reports = Check({"a.ini", "a.ini", "z.ini"});
     EXPECT_EQ(reports[1].status, "refused");
     EXPECT_EQ(reports[2].status, "refused");
     EXPECT_EQ(tool::ExitStatus(reports), 2);
-    Sheet("u.ini", "ID=ABC\r\n", {"x,1,0,0,1,1,0,1"});
+    Sheet("u.ini", "ID=ABC\r\n", {"x,1,0,0,99,30,0,1"});
     reports = Check({"a.ini", "u.ini"});
     EXPECT_EQ(Cp932ToUtf8(*reports[1].error), "コンポーネント名 SheetABC はすでに使われています.");
     EXPECT_EQ(tool::ExitStatus(reports), 1);
@@ -100,9 +100,9 @@ TEST_F(SheetToolTest, RefusalsAndTheExitStatus) {
 // Notepad's encodings: the same sheet saved in each shows the same.
 TEST_F(SheetToolTest, TheSameSheetInEveryEncodingShowsTheSame) {
     const std::string utf8 = "[def]\r\nID=jp\r\nCaption=あ行\r\nFontName=ＭＳ Ｐゴシック\r\nlabel_num=2\r\n[labels]\r\n"
-                             "label0=あ,1,10,20,60,40,0,1,65\r\nlabel1=\"表 ～\",2,0,0,9,9,0,2,198,表.ini\r\n";
+                             "label0=あ,1,10,20,60,40,0,1,65\r\nlabel1=\"表 ～\",2,0,0,99,30,0,2,198,表.ini\r\n";
     const std::u16string utf16 = u"[def]\r\nID=jp\r\nCaption=あ行\r\nFontName=ＭＳ Ｐゴシック\r\nlabel_num=2\r\n[labels]\r\n"
-                                 u"label0=あ,1,10,20,60,40,0,1,65\r\nlabel1=\"表 ～\",2,0,0,9,9,0,2,198,表.ini\r\n";
+                                 u"label0=あ,1,10,20,60,40,0,1,65\r\nlabel1=\"表 ～\",2,0,0,99,30,0,2,198,表.ini\r\n";
     dir.Write("s.ini", Utf8ToCp932(utf8));
     const std::string shiftJis = tool::ReportJson(Check({"s.ini"}));
     EXPECT_NE(shiftJis.find("\"caption\":\"表 ～\""), std::string::npos) << shiftJis;
@@ -117,7 +117,7 @@ TEST_F(SheetToolTest, TheSameSheetInEveryEncodingShowsTheSame) {
 
 TEST_F(SheetToolTest, ACharacterShiftJisCannotHoldIsAnError) {
     dir.Write("e.ini", "[def]\nID=e\nCaption=e\nlabel_num=2\nFontName=a\nFontColor=0\nFontSize=9\nFontBold=0\nHiColor=0\n"
-                       "NormalColor=0\n[labels]\nlabel0=a,1,0,0,9,9,0,1\nlabel1=caf\xC3\xA9 \xE3\x81\x82,1,0,0,9,9,0,1\n");
+                       "NormalColor=0\n[labels]\nlabel0=a,1,0,0,99,30,0,1\nlabel1=caf\xC3\xA9 \xE3\x81\x82,1,0,0,99,30,0,1\n");
     const auto reports = Check({"e.ini"});
     EXPECT_EQ(reports[0].status, "error");
     EXPECT_EQ(Cp932ToUtf8(*reports[0].error), dir.File("e.ini") + " の 13 行目にシフトJISで表せない文字があります.");
@@ -131,7 +131,7 @@ TEST_F(SheetToolTest, ACharacterShiftJisCannotHoldIsAnError) {
 // label_num 2147483647 with one record once allocated labels until the
 // process died; now it is an error of that record, at once.
 TEST_F(SheetToolTest, AHugeLabelNumIsAnErrorAtOnce) {
-    dir.Write("h.ini", "[def]\nID=h\nlabel_num=2147483647\n[labels]\nlabel0=a,1,0,0,9,9,0,1\n");
+    dir.Write("h.ini", "[def]\nID=h\nlabel_num=2147483647\n[labels]\nlabel0=a,1,0,0,99,30,0,1\n");
     const auto started = std::chrono::steady_clock::now();
     const auto reports = Check({"h.ini"});
     const auto took = std::chrono::steady_clock::now() - started;
@@ -146,7 +146,7 @@ TEST_F(SheetToolTest, AHugeLabelNumIsAnErrorAtOnce) {
 }
 
 TEST_F(SheetToolTest, SpokenTextsComeFromSectionSpeechAndStrayKeysAreReported) {
-    Sheet("s.ini", "ID=s\r\n", {"あ,1,0,0,9,9,0,1,65", "BS,1,0,0,9,9,0,1,8", "x,-2,0,0,9,9,0,1,88", "y,3,0,0,9,9,0,1,89"});
+    Sheet("s.ini", "ID=s\r\n", {"あ,1,0,0,99,30,0,1,65", "BS,1,0,0,99,30,0,1,8", "x,-2,0,0,99,30,0,1,88", "y,3,0,0,99,30,0,1,89"});
     dir.Write("s.ini", dir.Read("s.ini") +
                            Utf8ToCp932("[speech]\r\nLabel1=バックスペース\r\nlabel0=\r\nlabel01=a\r\nlabel4=b\r\n"
                                        "group-2=マイナス二\r\nGROUP3=三\r\ngroup03=c\r\ngroup7=d\r\nlabel-1=e\r\n"
@@ -190,8 +190,8 @@ TEST_F(SheetToolTest, SpokenTextsComeFromSectionSpeechAndStrayKeysAreReported) {
 }
 
 TEST_F(SheetToolTest, TextAndSayLabelsShowTheirTextsAndAnEmptyOneIsNamed) {
-    Sheet("t.ini", "ID=t\r\n", {"ok,1,0,0,9,9,0,2,212,\"ok, then\"", "yes,1,0,0,9,9,0,2,213,はい", "x,1,0,0,9,9,0,2,212,\"\"",
-                                 "a,1,0,0,9,9,0,1,65"});
+    Sheet("t.ini", "ID=t\r\n", {"ok,1,0,0,99,30,0,2,212,\"ok, then\"", "yes,1,0,0,99,30,0,2,213,はい", "x,1,0,0,99,30,0,2,212,\"\"",
+                                 "a,1,0,0,99,30,0,1,65"});
     const auto reports = Check({"t.ini"});
     ASSERT_EQ(reports[0].status, "loaded");
     EXPECT_EQ(reports[0].emptyTexts, std::vector<int>{2});
@@ -205,8 +205,32 @@ TEST_F(SheetToolTest, TextAndSayLabelsShowTheirTextsAndAnEmptyOneIsNamed) {
     EXPECT_NE(json.find("\"speech\":\"a\"}"), std::string::npos) << "no text on other labels: " << json;
 }
 
+// A caption wider or taller than its label at the label's font size is
+// named (labels/caption_fit.h); a prediction slot shrinks its word instead.
+TEST_F(SheetToolTest, CaptionsThatDoNotFitTheirLabelAreNamed) {
+    Sheet("f.ini", "ID=f\r\n", {"ありがとう,1,0,0,77,30,12,1,65",   // 80 px wide at 12 points
+                                 "はい,1,0,0,77,30,12,1,65",         //
+                                 "ありがとうございます,1,0,0,77,30,12,2,216,1",
+                                 "長い文字,1,0,0,40,30,0,1,65",      // at the sheet's 14 points
+                                 "Shift,1,0,0,20,40,12,1,65"});      // three lines of 19.2 px
+    const auto reports = Check({"f.ini"});
+    ASSERT_EQ(reports[0].status, "loaded");
+    EXPECT_EQ(reports[0].captionsNotFitting, (std::vector<int>{0, 3, 4}));
+    EXPECT_EQ(tool::ExitStatus(reports), 1);
+    const std::string file = dir.File("f.ini");
+    EXPECT_EQ(tool::ReportText(reports),
+              file + ": loaded \"未定義\" (Sheetf), 5 label(s) in 1 group(s)\n" +  //
+                  file + ": label0 \"ありがとう\" does not fit its 77x30 box at 12 points: the panel cuts it off\n" +
+                  file + ": label3 \"長い文字\" does not fit its 40x30 box at 14 points: the panel cuts it off\n" +
+                  file + ": label4 \"Shift\" does not fit its 20x40 box at 12 points: the panel cuts it off\n");
+    EXPECT_NE(tool::ReportJson(reports).find("\"captions_not_fitting\":[0,3,4]"), std::string::npos);
+    // A label made to fit passes.
+    Sheet("f.ini", "ID=f\r\n", {"ありがとう,1,0,0,80,30,12,1,65"});
+    EXPECT_EQ(tool::ExitStatus(Check({"f.ini"})), 0);
+}
+
 TEST_F(SheetToolTest, ASheetWithoutStrayKeysIsAsBeforeAndACutSpeechSectionIsAnError) {
-    Sheet("a.ini", "ID=a\r\n", {"a,1,0,0,9,9,0,1,65"});
+    Sheet("a.ini", "ID=a\r\n", {"a,1,0,0,99,30,0,1,65"});
     dir.Write("a.ini", dir.Read("a.ini") + "[speech]\r\nlabel0=ei\r\ngroup1=one\r\n");
     auto reports = Check({"a.ini"});
     EXPECT_EQ(tool::ExitStatus(reports), 0);
@@ -217,7 +241,7 @@ TEST_F(SheetToolTest, ASheetWithoutStrayKeysIsAsBeforeAndACutSpeechSectionIsAnEr
     // Every key of section "def" is there, RepeatFire too, so that it is
     // section "speech" that cannot be read.
     dir.Write("c.ini", "[def]\nID=c\nCaption=c\nlabel_num=1\nFontName=a\nFontColor=0\nFontSize=9\nFontBold=0\n"
-                       "HiColor=0\nNormalColor=0\nRepeatFire=1\n[labels]\nlabel0=a,1,0,0,9,9,0,1\n[speech]\n"
+                       "HiColor=0\nNormalColor=0\nRepeatFire=1\n[labels]\nlabel0=a,1,0,0,99,30,0,1\n[speech]\n"
                        "group1=one\nlabel0=caf\xC3\xA9 \xE3\x81\x82\n");
     reports = Check({"c.ini"});
     EXPECT_EQ(reports[0].status, "error");
@@ -237,8 +261,8 @@ class SimulateTest : public SheetToolTest {
 protected:
     // Groups 1, 2 and 3; group 2 has the keys A and B.
     void App(const std::string& global) {
-        Sheet("k.ini", "ID=k\r\n", {"g1,1,0,0,9,9,0,1,0x31", "A,2,0,0,9,9,0,1,0x41", "B,2,0,0,9,9,0,1,0x42",
-                                    "g3,3,0,0,9,9,0,1,0x33"});
+        Sheet("k.ini", "ID=k\r\n", {"g1,1,0,0,99,30,0,1,0x31", "A,2,0,0,99,30,0,1,0x41", "B,2,0,0,99,30,0,1,0x42",
+                                    "g3,3,0,0,99,30,0,1,0x33"});
         dir.Write("scankeys.ini", "[global]\r\n" + global + "[Sheet]\r\nDefFile0=k.ini\r\n");
     }
     std::vector<Tick> Run(const std::string& pattern) {
@@ -391,7 +415,7 @@ TEST_F(SimulateTest, PacePauseAndTheCallBell) {
          "\"bell off\""},
     };
     for (const auto& c : cases) {
-        Sheet("k.ini", "ID=k\r\n", {"c,1,0,0,9,9,0,2," + c.code});
+        Sheet("k.ini", "ID=k\r\n", {"c,1,0,0,99,30,0,2," + c.code});
         dir.Write("scankeys.ini", "[global]\r\n" + c.global + "[Sheet]\r\nDefFile0=k.ini\r\n");
         ExpectTick(Run(c.pattern), c.tick, c.mode, c.highlighted, c.events, c.what);
     }
@@ -427,16 +451,17 @@ TEST_F(SimulateTest, QuitAsksOnceMoreAndTheNextPressWithinFiveSecondsCloses) {
 TEST_F(SimulateTest, TextAndSayLabels) {
     const struct {
         const char* what;
-        std::string record, events;
+        std::string record, events, global = "";
     } cases[] = {
         {"a text with a comma and a blank", "212,\"a, b\"", "\"type a, b\""},
         {"kana and punctuation", "212,ありがとう、またね", "\"type ありがとう、またね\""},
-        {"say", "213,\"はい、どうぞ\"", "\"say はい、どうぞ\""},
+        {"say, and shown above the sheets", "213,\"はい、どうぞ\"", "\"say はい、どうぞ\",\"show はい、どうぞ\""},
+        {"said, never shown", "213,\"はい、どうぞ\"", "\"say はい、どうぞ\"", "ShowSeconds=0\r\n"},
         {"an empty text types nothing", "212,\"\"", "\"type \""},
     };
     for (const auto& c : cases) {
-        Sheet("k.ini", "ID=k\r\n", {"c,1,0,0,9,9,0,2," + c.record});
-        dir.Write("scankeys.ini", "[global]\r\n[Sheet]\r\nDefFile0=k.ini\r\n");
+        Sheet("k.ini", "ID=k\r\n", {"c,1,0,0,99,30,0,2," + c.record});
+        dir.Write("scankeys.ini", "[global]\r\n" + c.global + "[Sheet]\r\nDefFile0=k.ini\r\n");
         ExpectTick(Run("010101"), 6, "ItemSelected", "0", c.events, c.what);
     }
 }
@@ -447,11 +472,11 @@ TEST_F(SimulateTest, TextAndSayLabels) {
 // empty group between, each chosen and fired by a press (FireOnChoose).
 TEST_F(SimulateTest, TheMessageAsItIsWrittenSaidAndCleared) {
     const std::vector<std::string> records = {
-        "a,1,0,0,9,9,0,1,0x41",     "-,2,0,0,9,9,0,2,0",  "t,3,0,0,9,9,0,2,212,\"b, c\"",
-        "-,4,0,0,9,9,0,2,0",        "bs,5,0,0,9,9,0,1,0x08", "-,6,0,0,9,9,0,2,0",
-        "kana,7,0,0,9,9,0,1,0x19,0x4B,0x41,0x4E,0x41,0x4B", "-,8,0,0,9,9,0,2,0",
-        "say,9,0,0,9,9,0,2,214",    "-,10,0,0,9,9,0,2,0", "clear,11,0,0,9,9,0,2,215",
-        "-,12,0,0,9,9,0,2,0"};
+        "a,1,0,0,99,30,0,1,0x41",     "-,2,0,0,99,30,0,2,0",  "t,3,0,0,99,30,0,2,212,\"b, c\"",
+        "-,4,0,0,99,30,0,2,0",        "bs,5,0,0,99,30,0,1,0x08", "-,6,0,0,99,30,0,2,0",
+        "kana,7,0,0,99,30,0,1,0x19,0x4B,0x41,0x4E,0x41,0x4B", "-,8,0,0,99,30,0,2,0",
+        "say,9,0,0,99,30,0,2,214",    "-,10,0,0,99,30,0,2,0", "clear,11,0,0,99,30,0,2,215",
+        "-,12,0,0,99,30,0,2,0"};
     Sheet("k.ini", "ID=k\r\n", records);
     dir.Write("scankeys.ini", "[global]\r\nFireOnChoose=1\r\nRepeatFire=0\r\n[Sheet]\r\nDefFile0=k.ini\r\n");
     const auto ticks = Run("10101010101010101010101");
@@ -466,7 +491,7 @@ TEST_F(SimulateTest, TheMessageAsItIsWrittenSaidAndCleared) {
         {7, "\"type b, c\",\"message ab, c\""},
         {11, "\"keydown 0x08\",\"keyup 0x08\",\"message ab, \""},
         {15, keys + "\"message ab, かなk\""},
-        {19, "\"say ab, かなk\""},
+        {19, "\"say ab, かなk\",\"show ab, かなk\""},
         {23, "\"message k\""},  // the IME still holds k: the next letter goes on with it
     };
     for (const auto& f : fired) ExpectTick(ticks, f.tick, "ScanGroups", std::to_string((f.tick - 1) / 2), f.events, "fired");
@@ -481,8 +506,8 @@ TEST_F(SimulateTest, TheMessageAsItIsWrittenSaidAndCleared) {
 TEST_F(SimulateTest, PredictionSlotsAsTheyChange) {
     dir.Write("dictionary-en.txt", "scankeys-dictionary 1 en\nan\t500\nthe\t100\nthis\t70\nthey\t50\n");
     Sheet("k.ini", "ID=k\r\n",
-          {"t,1,0,0,9,9,0,1,0x54", "-,2,0,0,9,9,0,2,0", "h,3,0,0,9,9,0,1,0x48", "-,4,0,0,9,9,0,2,0",
-           "p1,5,0,0,9,9,0,2,216,1", "-,6,0,0,9,9,0,2,0", "p2,7,0,0,9,9,0,2,216,2", "-,8,0,0,9,9,0,2,0"});
+          {"t,1,0,0,99,30,0,1,0x54", "-,2,0,0,99,30,0,2,0", "h,3,0,0,99,30,0,1,0x48", "-,4,0,0,99,30,0,2,0",
+           "p1,5,0,0,99,30,0,2,216,1", "-,6,0,0,99,30,0,2,0", "p2,7,0,0,99,30,0,2,216,2", "-,8,0,0,99,30,0,2,0"});
     dir.Write("scankeys.ini", "[global]\r\nFireOnChoose=1\r\nRepeatFire=0\r\n[Sheet]\r\nDefFile0=k.ini\r\n");
     const auto ticks = Run("101010101010101");
     const struct {
@@ -595,8 +620,8 @@ TEST_F(CommandLineTest, CheckAnApplicationFolderAsTheProgramStartsFromIt) {
 }
 
 TEST_F(CommandLineTest, ASheetsRepeatFireIsShownOnlyWhenItHasOne) {
-    Sheet("r.ini", "ID=r\r\nRepeatFire=0\r\n", {"x,1,0,0,1,1,0,1"});
-    Sheet("n.ini", "ID=n\r\n", {"x,1,0,0,1,1,0,1"});
+    Sheet("r.ini", "ID=r\r\nRepeatFire=0\r\n", {"x,1,0,0,99,30,0,1"});
+    Sheet("n.ini", "ID=n\r\n", {"x,1,0,0,99,30,0,1"});
     EXPECT_EQ(Run({"show", "--json", dir.File("r.ini"), dir.File("n.ini")}), 0);
     EXPECT_NE(Out().find("\"normal_color\":16777215,\"repeat_fire\":false,\"groups\""), std::string::npos) << Out();
     EXPECT_EQ(Out().find("repeat_fire", Out().find("n.ini")), std::string::npos);

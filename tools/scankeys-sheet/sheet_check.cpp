@@ -9,10 +9,12 @@
 #include "base/messages.h"
 #include "app/main_window_sheets.h"
 #include "json_line.h"
+#include "labels/caption_fit.h"
 #include "labels/ulabel.h"
 #include "sheets/command_codes.h"
 #include "sheets/label_record.h"
 #include "base/text.h"
+#include "base/text_encoding.h"
 #include "headless_program.h"
 #include "sheets/utabsheet.h"
 #include "voice_probe.h"
@@ -21,6 +23,14 @@ namespace scankeys::tool {
 namespace {
 
 std::string Utf8(const std::string& sjis) { return Cp932ToUtf8(sjis); }
+
+// A caption named in the report, its first characters when it is long.
+std::string Quoted(const std::string& sjis) {
+    constexpr std::size_t kShown = 20;
+    const std::u32string text = DecodeUtf8(Utf8(sjis));
+    if (text.size() <= kShown) return Utf8(sjis);
+    return EncodeUtf8(text.substr(0, kShown)) + "…";
+}
 
 bool HoldsText(const ULabel& label) {
     return label.LabelKind == kCommandLabel && (label.CommandCode == CmdTypeText || label.CommandCode == CmdSayText);
@@ -42,6 +52,9 @@ void Describe(const UTabSheet& sheet, SheetReport& report) {
                                  label->KeyData, label->CommandCode, label->CommandLine, label->SheetFile,
                                  label->TextToSay(), label->Text});
         if (HoldsText(*label) && label->Text.empty()) report.emptyTexts.push_back(index);
+        const bool slot = label->LabelKind == kCommandLabel && label->CommandCode == CmdPredict;
+        if (!slot && !CaptionFits(label->Caption(), label->GetFont().size, label->Width(), label->Height()))
+            report.captionsNotFitting.push_back(index);
     }
     report.straySpeechKeys = sheet.StraySpeechKeys;
     for (const auto& [group, labels] : sheet.GroupMap) {
@@ -104,8 +117,11 @@ SheetReport CheckSheet(TForm1& form, const std::string& file, const std::string*
             report.status = "loaded";
             Describe(*sheet, report);
             NoteFailureLabels(ini, report);
+            // The failure sheet's label is the panel's own.
+            if (!report.notRead.empty()) report.captionsNotFitting.clear();
         } else {
             report.status = "refused";
+            report.captionsNotFitting.clear();
             report.refusal = report.labelNum <= 0 ? "label_num is 0 or less" : "a sheet named " + report.name +
                                                                                    " is loaded already";
             Describe(*sheet, report);
@@ -117,6 +133,7 @@ SheetReport CheckSheet(TForm1& form, const std::string& file, const std::string*
         report.status = "error";
         report.error = messages::ForErrorDisplay(e.Message());
         Describe(*sheet, report);
+        report.captionsNotFitting.clear();  // the error is what matters: a record may be half read
         if (!dynamic_cast<const EComponentError*>(&e) && !report.labels.empty())
             report.errorLabel = report.labels.back().index;
         report.refusedAtStartUp = startUp;
@@ -143,7 +160,7 @@ int ExitStatus(const std::vector<SheetReport>& reports) {
     bool refused = false;
     for (const auto& r : reports) {
         if (r.status == "error" || !r.straySpeechKeys.empty() || !r.emptyTexts.empty() || !r.notRead.empty() ||
-            !r.failureLabels.empty() || !r.cutValues.empty())
+            !r.failureLabels.empty() || !r.cutValues.empty() || !r.captionsNotFitting.empty())
             return 1;
         refused = refused || r.status == "refused";
     }
@@ -184,6 +201,13 @@ std::string ReportText(const std::vector<SheetReport>& reports) {
             out += Utf8(r.file) + ": [speech] " + Utf8(key) + " names no label or group\n";
         for (const int index : r.emptyTexts)
             out += Utf8(r.file) + ": label" + std::to_string(index) + " has no text to type or say\n";
+        for (const int index : r.captionsNotFitting) {
+            const LabelReport& label = r.labels[static_cast<std::size_t>(index)];
+            out += Utf8(r.file) + ": label" + std::to_string(index) + " \"" + Quoted(label.caption) +
+                   "\" does not fit its " + std::to_string(label.bounds.width) + "x" +
+                   std::to_string(label.bounds.height) + " box at " + std::to_string(label.fontSize) +
+                   " points: the panel cuts it off\n";
+        }
         if (r.refusedAtStartUp)
             out += Utf8(r.file) + ": the panel leaves this sheet out and shows the error once it scans; the first "
                                   "press answers it\n";
@@ -239,6 +263,7 @@ Json SheetsJson(const std::vector<SheetReport>& reports) {
             sheet["cut_values"] = std::move(cut);
         }
         if (r.refusedAtStartUp) sheet["refused_at_start_up"] = true;
+        if (!r.captionsNotFitting.empty()) sheet["captions_not_fitting"] = r.captionsNotFitting;
         if (!r.straySpeechKeys.empty()) {
             Json stray = Json::array();
             for (const std::string& key : r.straySpeechKeys) stray.push_back(Utf8(key));

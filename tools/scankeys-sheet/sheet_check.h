@@ -40,6 +40,9 @@ struct SheetReport {
     std::optional<bool> repeatFire;    // the sheet's own RepeatFire, when it sets one
     std::vector<std::string> straySpeechKeys;  // keys of section "speech" that name no label or group
     std::vector<int> emptyTexts;               // text and say labels with nothing to type or say
+    // Labels whose caption does not fit their box at their font size
+    // (labels/caption_fit.h); a prediction slot shrinks its word instead.
+    std::vector<int> captionsNotFitting;
     // Why the file was not read ("no such file", "a folder" ...), or "": the
     // panel then shows the failure sheet, or refuses it as a duplicate.
     std::string notRead;
@@ -88,9 +91,9 @@ std::vector<SheetReport> CheckSheets(const std::vector<std::string>& files, cons
 SheetReport CheckSheetBytes(const std::string& bytes, const std::string& file, const std::string& appDir);
 
 // 0 when every file loaded, 1 when one had an error, a key of section
-// "speech" that names nothing, a text or say label without a text, a value
-// cut short, a missing record or was not read at all, 2 when one was
-// refused.
+// "speech" that names nothing, a text or say label without a text, a
+// caption that does not fit its label, a value cut short, a missing record
+// or was not read at all, 2 when one was refused.
 int ExitStatus(const std::vector<SheetReport>& reports);
 
 std::string ReportText(const std::vector<SheetReport>& reports);

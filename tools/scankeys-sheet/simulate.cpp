@@ -156,6 +156,11 @@ private:
             ringing_ = form_.scan.scanner.Ringing;
             events.push_back(ringing_ ? "bell on" : "bell off");
         }
+        // What a say label put in the strip above the sheets.
+        if (form_.ShownCount() != shown_) {
+            shown_ = form_.ShownCount();
+            events.push_back("show " + Cp932ToUtf8(form_.ShownText()));
+        }
         if (form_.MessageInUse() && form_.MessageText() != message_) {
             message_ = form_.MessageText();
             events.push_back("message " + EncodeUtf8(message_));
@@ -204,6 +209,7 @@ private:
     bool paused_ = false, ringing_ = false;
     std::int32_t quitQuestions_ = 0;  // as the last report had them
     std::u32string message_;  // as last reported
+    std::int64_t shown_ = 0;  // texts the strip had shown at the last report
     std::vector<std::u32string> predictions_;  // the slots' words as last reported
     SimulationWatch* watch_ = nullptr;
 };

@@ -62,7 +62,9 @@ void GdiCanvas::TextRect(const Rect& r, const std::string& textSjis, const Font&
     SetTextColor(dc_, ToColorRef(font.color));
     SetBkMode(dc_, TRANSPARENT);
 
-    UINT flags = format.wordWrap ? DT_WORDBREAK : DT_SINGLELINE;
+    // A word wider than the area breaks within it, as an edit control's
+    // does, instead of running off its edge.
+    UINT flags = format.wordWrap ? DT_WORDBREAK | DT_EDITCONTROL : DT_SINGLELINE;
     if (format.alignment == Alignment::kCenter) flags |= DT_CENTER;
     if (format.alignment == Alignment::kRight) flags |= DT_RIGHT;
     if (!format.prefix) flags |= DT_NOPREFIX;

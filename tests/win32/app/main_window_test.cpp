@@ -72,8 +72,8 @@ struct Indicator {
 
 const Indicator kIndicators[] = {
     // Wine's joyGetPos answers 165 without a joystick: not connected.
-    {"joystick", &TForm1::JoystickLabel, 0, 100, L"ジョイスティック未接続", true},
-    {"key touch", &TForm1::TouchLabel, 100, 70, L"キータッチ音", false},
+    {"joystick", &TForm1::JoystickLabel, 0, 104, L"ジョイスティック未接続", true},
+    {"key touch", &TForm1::TouchLabel, 104, 66, L"キータッチ音", false},
     {"shift lock", &TForm1::ShiftLockLabel, 170, 70, L"Shiftキーロック", false},
     {"ctrl lock", &TForm1::CtrlLockLabel, 240, 70, L"Ctrlキーロック", false},
     {"alt lock", &TForm1::AltLockLabel, 310, 70, L"Altキーロック", false},

@@ -202,6 +202,18 @@ TEST(GdiCanvas, WordWrapBreaksBetweenWords) {
     EXPECT_GT(wrapped, single.height * 3 / 2) << "two lines";
 }
 
+// A word wider than its area wraps within it instead of running off its edge.
+TEST(GdiCanvas, AWordWiderThanTheAreaWrapsWithinIt) {
+    TextFormat format;
+    format.wordWrap = true;
+    const Rect area{0, 0, 40, 120};
+    const Rect single = InkOf("IIIIIIIIIIIIIIIIIIIIIIII", TextFormat{}, {0, 0, 400, 120});
+    ASSERT_GT(single.width, 45) << "wider than the area on one line";
+    const Rect wrapped = InkOf("IIIIIIIIIIIIIIIIIIIIIIII", format, area);
+    EXPECT_LE(wrapped.Right(), area.Right());
+    EXPECT_GT(wrapped.height, single.height * 3 / 2) << "more than one line";
+}
+
 TEST(GdiCanvas, WrappedBlockIsCentredOrBottomAlignedAsAWhole) {
     int height = 0;
     const int top = WrappedTop(Layout::kTop, &height);
