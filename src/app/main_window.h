@@ -252,6 +252,7 @@ private:
         bool Fire(const ScanPage& page) override;
         void ActingAtOnce() override;
         bool TakePress() override;
+        bool PressesWaitForRelease() override;
         void ShowPaused(bool paused) override;
         void Bell(bool on) override;
 

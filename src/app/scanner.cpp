@@ -166,6 +166,12 @@ bool TForm1::PanelOutput::TakePress() {
     return true;
 }
 
+bool TForm1::PanelOutput::PressesWaitForRelease() {
+    // A hold may yet cancel the open dialog: its press must then do nothing.
+    ui::Application* app = ui::Application::Instance();
+    return app && app->DialogOpen() && form_.settings.CancelHold > 0;
+}
+
 void TForm1::PanelOutput::ActingAtOnce() {
     // The next step comes a whole interval after the press.
     form_.Timer1->RestartInterval();

@@ -10,6 +10,8 @@ namespace scankeys {
 void TForm1::ReadSettings() {
     // What was read before an error stays read, as the keys read before it.
     const auto take = [this] {
+        // Zoomed first: the window takes its size once, at the zoom.
+        SetZoom(settings.Zoom);
         SetBounds(settings.Left, settings.Top, settings.Width, settings.Height);
         scan.scanner.settings = ScanSettingsOf(settings);
         scan.scanner.DwellCount = settings.Wait;

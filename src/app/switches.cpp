@@ -42,7 +42,10 @@ void TForm1::CheckCancelHold() {
         switches.ForgetHold();
         return;
     }
-    if (switches.HeldToCancel(settings.CancelHold)) app->CancelDialog();
+    if (!switches.HeldToCancel(settings.CancelHold)) return;
+    // The hold is the cancel and nothing else: its press is never acted on.
+    scan.scanner.DropHeldPresses();
+    app->CancelDialog();
 }
 
 void TForm1::SetSimulatedSecondSwitch(bool down) {

@@ -32,6 +32,7 @@ const SettingKey kKeys[] = {
     Number("Left", 20, &P::Left),
     Number("Width", 517, &P::Width),
     Number("Height", 325, &P::Height),
+    Number("Zoom", 100, &P::Zoom, 50, 400),
     Number("Sheets", 1, &P::SheetCount),
     Color("NormalColor", 0xFFFFFF, &P::NormalColor),
     Color("LockedColor", 0x00FFFF, &P::LockedColor),

@@ -18,6 +18,8 @@ class IniDocument;
 struct PanelSettings {
     // The window's place and size (written back at close).
     std::int32_t Top = 0, Left = 0, Width = 0, Height = 0;
+    // Percent the window shows everything at; the four above stay unzoomed.
+    std::int32_t Zoom = 0;
     std::int32_t SheetCount = 0;  // "Sheets": how many start-up sheets
     std::uint32_t NormalColor = 0, LockedColor = 0;  // the status panel's colours, 0x00BBGGRR
     std::int32_t Wait = 0;   // dwell ticks; less than 1 is 1

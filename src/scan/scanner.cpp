@@ -69,24 +69,41 @@ void Scanner::ScanTick(ScanOutput& out, std::uint32_t joystickButtons, std::int6
     // Recorded before anything fires: a tick nested in the firing, or the
     // tick after a firing that failed, then sees the switch as held and
     // cannot take the same press for a new one.
-    const SwitchEdges edges{switches[0].TakeForTick(nowMs), switches[1].TakeForTick(nowMs)};
+    SwitchEdges edges{switches[0].TakeForTick(nowMs), switches[1].TakeForTick(nowMs)};
     lastLook_ = nowMs;
+    HoldBack(out, edges);
     if ((edges.first.press || edges.second.press) && out.TakePress()) return;
     if (Scanned(out)) ActOnSwitches(out, edges, true);  // else nothing to scan
 }
 
 bool Scanner::ActAtOnce(ScanOutput& out, std::int64_t nowMs) {
-    const SwitchEdges edges{switches[0].TakeNow(nowMs), switches[1].TakeNow(nowMs)};
+    SwitchEdges edges{switches[0].TakeNow(nowMs), switches[1].TakeNow(nowMs)};
     lastLook_ = nowMs;
+    const bool down[2] = {edges.first.down, edges.second.down};
+    HoldBack(out, edges);
     const bool released = settings.ScanMethod == HoldToScan && Holding && !edges.first.down;
     if (!edges.first.press && !edges.second.press && !released) return false;
     // Recorded before anything fires, as a tick records it.
-    switches[0].PrevButton = edges.first.down ? 1 : 0;
-    switches[1].PrevButton = edges.second.down ? 1 : 0;
+    switches[0].PrevButton = down[0] ? 1 : 0;
+    switches[1].PrevButton = down[1] ? 1 : 0;
     if ((edges.first.press || edges.second.press) && out.TakePress()) return true;
     out.ActingAtOnce();
     if (Scanned(out)) ActOnSwitches(out, edges, false);
     return true;
+}
+
+void Scanner::HoldBack(ScanOutput& out, SwitchEdges& edges) {
+    SwitchReading* readings[2] = {&edges.first, &edges.second};
+    const bool wait = (edges.first.press || edges.second.press) && out.PressesWaitForRelease();
+    for (std::size_t i = 0; i < 2; ++i) {
+        SwitchReading& reading = *readings[i];
+        if (reading.press && wait) heldBack_[i] = true;
+        if (!heldBack_[i]) continue;
+        // Held: nothing yet. Up again: the press, as a tap between looks.
+        reading.press = !reading.down;
+        if (!reading.down) heldBack_[i] = false;
+        reading.down = false;
+    }
 }
 
 ScanSettings Scanner::On(ScanOutput& out, const ScanPage& page) const {

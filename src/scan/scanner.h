@@ -90,6 +90,9 @@ public:
     // A press the window takes for itself (it answers a box of its own):
     // true when it did, and the press then does nothing else.
     virtual bool TakePress() { return false; }
+    // A press now waits for its release before it acts, since a hold of the
+    // switch may yet turn out to cancel a dialog (DropHeldPresses).
+    virtual bool PressesWaitForRelease() { return false; }
     // Scanning is paused, or goes on again.
     virtual void ShowPaused(bool) {}
     // The call bell starts, or stops.
@@ -157,6 +160,9 @@ public:
     void Ring(ScanOutput& out);
     // The time of the last look at the switches.
     std::int64_t LastLook() const { return lastLook_; }
+    // The presses waiting for their release (PressesWaitForRelease) are
+    // forgotten: their hold cancelled a dialog, and does nothing else.
+    void DropHeldPresses() { heldBack_ = {false, false}; }
 
     // Everything that decides what the scanner does from here: equal keys,
     // equal futures (times relative to the last look).
@@ -203,6 +209,9 @@ private:
     // Group scanning again, on the group `resume` says.
     void ReturnToGroups(ScanOutput& out, std::int32_t resume);
     void ActOnSwitches(ScanOutput& out, const SwitchEdges& edges, bool atTick);
+    // A press that must wait for its release is kept back, and given once
+    // the switch is up again (a look that then sees it up and pressed).
+    void HoldBack(ScanOutput& out, SwitchEdges& edges);
     void AutomaticScanning(ScanOutput& out, const SwitchEdges& edges, bool atTick);
     void StepScanning(ScanOutput& out, const SwitchEdges& edges, bool atTick);
     void HoldToScanning(ScanOutput& out, const SwitchEdges& edges, bool atTick);
@@ -222,6 +231,9 @@ private:
     std::int32_t active_ = -1;
     std::int64_t lastLook_ = 0;
     std::uint64_t selection_ = 0;  // counts the choices of a label; no part of the key
+    // Each switch's press that waits for its release; none outside a
+    // dialog, so no part of the key.
+    std::array<bool, 2> heldBack_{false, false};
 };
 
 struct ScannerHash {

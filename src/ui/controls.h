@@ -17,7 +17,7 @@ namespace scankeys::ui {
 class WinControl;
 
 // What changed about a control, for its peer.
-enum class Change { kBounds, kCaption, kColor, kFont, kVisible, kChildren, kPages, kActivePage, kPosition, kStyle };
+enum class Change { kBounds, kCaption, kColor, kFont, kVisible, kChildren, kPages, kActivePage, kPosition, kStyle, kZoom };
 
 class Control : public Component {
 public:

@@ -19,6 +19,12 @@ Form::~Form() {
 
 void Form::Show() { SetVisible(true); }
 
+void Form::SetZoom(int percent) {
+    if (percent <= 0 || percent == zoom_) return;
+    zoom_ = percent;
+    Changed(Change::kZoom);
+}
+
 void Form::Close() {
     if (onCloseQuery && !onCloseQuery()) return;
     if (onClose) onClose();  // may raise: the form then stays as it is

@@ -31,9 +31,14 @@ public:
     void Show();
     // Tells the window about a change of the style flags above.
     void ApplyStyle() { Changed(Change::kStyle); }
+    // How large the window shows the form and everything in it, in percent.
+    // Only the screen sees it: bounds and font sizes stay unzoomed.
+    int Zoom() const { return zoom_; }
+    void SetZoom(int percent);
 
 private:
     bool closed_ = false;
+    int zoom_ = 100;
 };
 
 class PageControl : public WinControl {

@@ -3,7 +3,9 @@
 # caller's Wine prefix (96 DPI, as every other test sees it) and leaves its
 # figures, then once in a prefix of its own whose display is set to 144 DPI
 # (LogPixels, as Windows' 150 % scaling), where every size must be 1.5 times
-# its figure at 96. The caller's prefix is never changed.
+# its figure at 96; and once more in the caller's prefix with Zoom=150, where
+# every size must be 1.5 times its figure too. The caller's prefix is never
+# changed.
 #   tests/e2e/high_dpi_e2e.sh TEST_EXE
 # Needs DISPLAY and WINEPREFIX: run it inside scripts/wine-session.sh.
 set -uo pipefail
@@ -43,6 +45,9 @@ say "at 96 DPI, in the session's prefix"
 SCANKEYS_DPI_RECORD=$baseline timeout 240 wine "$test_exe" || exit 1
 [ -s "$at96" ] || { say "the run at 96 DPI left no figures"; exit 1; }
 grep -qx 'dpi 96' "$at96" || { say "the session's prefix is not at 96 DPI:"; cat "$at96" >&2; exit 1; }
+
+say "at 96 DPI with Zoom=150, in the session's prefix"
+SCANKEYS_DPI_ZOOM=150 SCANKEYS_DPI_BASELINE=$baseline timeout 240 wine "$test_exe" || exit 1
 
 say "at 144 DPI, in a prefix of its own"
 export WINEPREFIX=$own_prefix

@@ -6,7 +6,9 @@
 // the figures of a run at 96 DPI (SCANKEYS_DPI_BASELINE names the file), it
 // also checks that each size is dpi/96 times its size there, within a pixel,
 // and that the caption's ink is taller. SCANKEYS_DPI_RECORD names a file to
-// leave this run's figures in. Run by tests/e2e/high_dpi_e2e.sh.
+// leave this run's figures in. SCANKEYS_DPI_ZOOM (percent) runs the panel
+// with that Zoom: every length then scales by the density times the zoom.
+// Run by tests/e2e/high_dpi_e2e.sh.
 
 #include "e2e_support.h"
 
@@ -47,6 +49,18 @@ constexpr char kSecondSheet[] =
 // A length of the 96-DPI layout at the screen's density (near enough to
 // find things by; the checks compare what is found).
 int Px(int length, int dpi) { return static_cast<int>(std::lround(length * dpi / 96.0)); }
+
+std::wstring Environment(const wchar_t* name) {
+    wchar_t value[MAX_PATH] = L"";
+    const DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? value : L"";
+}
+
+// The Zoom setting of this run, in percent.
+int Zoom() {
+    const std::wstring zoom = Environment(L"SCANKEYS_DPI_ZOOM");
+    return zoom.empty() ? 100 : std::stoi(zoom);
+}
 
 int ScreenDpi() {
     HDC screen = GetDC(nullptr);
@@ -200,12 +214,6 @@ void Click(POINT at) {
     mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
 }
 
-std::wstring Environment(const wchar_t* name) {
-    wchar_t value[MAX_PATH] = L"";
-    const DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? value : L"";
-}
-
 using Figures = std::map<std::string, int>;
 
 std::string Write(const Figures& figures) {
@@ -229,7 +237,9 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(folder.Ready());
-        ASSERT_TRUE(folder.WriteSettings(kSettings));
+        std::string settings = kSettings;
+        if (Zoom() != 100) settings.insert(settings.find("Sheets="), "Zoom=" + std::to_string(Zoom()) + "\r\n");
+        ASSERT_TRUE(folder.WriteSettings(settings));
         ASSERT_TRUE(WriteWholeFile(folder.Path(L"first.ini"), kFirstSheet));
         ASSERT_TRUE(WriteWholeFile(folder.Path(L"second.ini"), kSecondSheet));
         program = std::make_unique<Program>(folder);
@@ -263,7 +273,9 @@ protected:
     }
     std::unique_ptr<Capture> CaptureWindow() const { return std::make_unique<Capture>(ScreenRect(main)); }
 
-    const int dpi = ScreenDpi();
+    // The screen's density, and the scale of the layout: that times the zoom.
+    const int screenDpi = ScreenDpi();
+    const int dpi = screenDpi * Zoom() / 100;
     AppFolder folder{ScankeysExe()};
     std::unique_ptr<Program> program;
     HWND main = nullptr, tabs = nullptr, panel = nullptr, progress = nullptr;
@@ -331,7 +343,16 @@ TEST_F(HighDpiE2e, EveryLengthIsItsLayoutLengthScaledToTheScreen) {
     const RECT tab = TabRect(*program, tabs, 1);
     figures["tab_height"] = tab.bottom - tab.top;
 
-    std::cout << "measured at " << dpi << " dpi:\n" << Write(figures);
+    // However large, the window lies on the screen.
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    const RECT outer = ScreenRect(main);
+    EXPECT_TRUE(outer.left >= work.left && outer.top >= work.top && outer.right <= work.right &&
+                outer.bottom <= work.bottom)
+        << "the window " << Bounds(main) << " lies on the work area";
+
+    std::cout << "measured at " << screenDpi << " dpi, zoom " << Zoom() << " (scale " << dpi << "):\n"
+              << Write(figures);
     if (const std::wstring record = Environment(L"SCANKEYS_DPI_RECORD"); !record.empty()) {
         figures["dpi"] = dpi;
         ASSERT_TRUE(WriteWholeFile(record, Write(figures)));
@@ -343,7 +364,7 @@ TEST_F(HighDpiE2e, EveryLengthIsItsLayoutLengthScaledToTheScreen) {
     ASSERT_TRUE(text.has_value());
     const Figures baseline = Read(*text);
     ASSERT_EQ(baseline.count("dpi"), 1u);
-    ASSERT_NE(baseline.at("dpi"), dpi) << "the baseline comes from a run at another density";
+    ASSERT_NE(baseline.at("dpi"), dpi) << "the baseline comes from a run at another density or zoom";
     const double factor = static_cast<double>(dpi) / baseline.at("dpi");
     for (const char* name : {"client_width", "client_height", "panel_width", "panel_height", "progress_width",
                              "progress_height", "touch_indicator_width", "touch_indicator_height",
@@ -359,8 +380,8 @@ TEST_F(HighDpiE2e, EveryLengthIsItsLayoutLengthScaledToTheScreen) {
 TEST_F(HighDpiE2e, SettingsStayInTheUnitsOfAProgramThatIsNotDpiAware) {
     // Left 20 and top 20 are 96-DPI units of the primary monitor.
     const RECT outer = ScreenRect(main);
-    EXPECT_EQ(outer.left, Px(20, dpi));
-    EXPECT_EQ(outer.top, Px(20, dpi));
+    EXPECT_EQ(outer.left, Px(20, screenDpi));
+    EXPECT_EQ(outer.top, Px(20, screenDpi));
     ASSERT_TRUE(PostMessageW(main, WM_CLOSE, 0, 0));
     ASSERT_EQ(program->WaitForExit(), std::optional<DWORD>(0));
     const std::optional<std::string> settings = folder.ReadSettings();

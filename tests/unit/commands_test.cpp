@@ -410,8 +410,12 @@ class NestedTickTest : public CommandsTest {
 protected:
     // Sheet A: group 1 holds the waiting command, group 2 close-sheet,
     // group 3 quit. Wait 2, so a chosen label fires on the next press.
+    // No hold cancels here, so a press in a dialog acts at once.
     void StartNested(const std::string& waiting) {
-        StartWith({waiting, "x,2,0,0,9,9,0,2,199", "q,3,0,0,9,9,0,2,193"}, "Wait=2\r\nQuitConfirm=0\r\n");
+        StartWith({waiting, "x,2,0,0,9,9,0,2,199", "q,3,0,0,9,9,0,2,193"}, "Wait=2
+QuitConfirm=0
+CancelHold=0
+");
     }
     // From the waiting command, chosen in group 1: the dwell runs out, then
     // the close label is entered, chosen and fired.
@@ -552,6 +556,52 @@ TEST_F(NestedTickTest, HoldingTheSwitchForCancelHoldCancelsTheDialog) {
             backend.AdvanceTo(backend.Now() + 1000);
         }
         EXPECT_EQ(PageNames().back(), c.cancelled ? "SheetC" : "SheetD") << c.setting << c.holdMs;
+        form.reset();
+    }
+}
+
+TEST_F(NestedTickTest, TheHoldThatCancelsTheDialogDoesNothingElse) {
+    // In the dialog the dwell runs out and the groups are scanned again: a
+    // tap enters the highlighted group, a hold for CancelHold only cancels,
+    // however the switch is read.
+    const struct {
+        const char* setting;
+        int downMs;
+        bool cancelled;
+    } cases[] = {{"", 1000, false},
+                 {"", 3000, true},
+                 {"LatchPress=1\r\n", 1000, false},
+                 {"LatchPress=1\r\n", 3000, true},
+                 {"PressAtOnce=1\r\n", 300, false},
+                 {"PressAtOnce=1\r\n", 2500, true}};
+    for (const auto& c : cases) {
+        WriteSheet("D.ini", "D", {"d,1,0,0,9,9,0,1,0x41"});
+        StartWith({Command(205), "x,2,0,0,9,9,0,1,0x42"}, std::string("Wait=2\r\n") + c.setting);
+        form->Clock = [this] { return backend.Now(); };
+        std::optional<std::int32_t> inDialog;
+        backend.onOpenDialog = [&](ui::OpenDialog&) -> std::optional<std::string> {
+            services.joystick.buttons = 0;
+            backend.AdvanceTo(backend.Now() + 3500);
+            if (form->scan.scanner.ScanMode != ScanGroups) return std::nullopt;
+            services.joystick.buttons = 1;
+            backend.AdvanceTo(backend.Now() + c.downMs);
+            services.joystick.buttons = 0;
+            backend.AdvanceTo(backend.Now() + 1100);  // a tick sees it up
+            inDialog = form->scan.scanner.ScanMode;
+            return std::nullopt;
+        };
+        services.joystickResult = 0;
+        for (const char* step : {"1", "0", "1", "0", "1"}) {
+            services.joystick.buttons = *step == '1';
+            backend.AdvanceTo(backend.Now() + 1000);
+        }
+        services.joystick.buttons = 0;
+        backend.AdvanceTo(backend.Now() + 2000);
+        ASSERT_TRUE(inDialog.has_value()) << c.setting << c.downMs << ": the dwell ran out in the dialog";
+        EXPECT_EQ(*inDialog, c.cancelled ? ScanGroups : ScanItems) << c.setting << c.downMs;
+        EXPECT_EQ(form->scan.scanner.ScanMode, c.cancelled ? ScanGroups : ScanItems) << c.setting << c.downMs;
+        for (const std::string& action : services.Actions())
+            EXPECT_EQ(action.find("keydown"), std::string::npos) << action;
         form.reset();
     }
 }

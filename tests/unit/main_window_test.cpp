@@ -118,6 +118,7 @@ std::int64_t FieldOf(const TForm1& f, const std::string& name) {
     if (name == "SwitchKey") return f.settings.SwitchKey;
     if (name == "LatchPress") return f.settings.LatchPress;
     if (name == "AcceptTime") return f.settings.AcceptTime;
+    if (name == "Zoom") return f.Zoom();
     ADD_FAILURE() << name;
     return 0;
 }
@@ -205,6 +206,9 @@ TEST_F(MainWindowTest, ASettingNotTakenAsWrittenReadsAsItsDefaultWithANote) {
         {"Frequency=440Hz", "Frequency", 880, kNotANumber}, {"Duration=2.5", "Duration", 20, kNotANumber},
         {"LatchPress=on", "LatchPress", 0, kNotANumber},  {"LatchPress=-1", "LatchPress", 1, kNone},
         {"AcceptTime=150ms", "AcceptTime", 0, kNotANumber}, {"AcceptTime=150", "AcceptTime", 150, kNone},
+        {"Zoom=150", "Zoom", 150, kNone},                 {"Zoom=50", "Zoom", 50, kNone},
+        {"Zoom=400", "Zoom", 400, kNone},                 {"Zoom=49", "Zoom", 100, kOutOfRange},
+        {"Zoom=401", "Zoom", 100, kOutOfRange},           {"Zoom=150%", "Zoom", 100, kNotANumber},
     };
     for (const auto& c : cases) {
         dir.Write("scankeys.ini", std::string("[global]\r\n") + c.line + "\r\n");
@@ -221,6 +225,16 @@ TEST_F(MainWindowTest, ASettingNotTakenAsWrittenReadsAsItsDefaultWithANote) {
         EXPECT_EQ(note.readAs, static_cast<std::int32_t>(c.expected)) << c.line;
         EXPECT_EQ(note.why, c.note == kNotANumber ? SettingNote::kNotANumber : SettingNote::kOutOfRange) << c.line;
     }
+}
+
+TEST_F(MainWindowTest, AZoomedPanelWritesBackItsPlaceAndSizeUnzoomed) {
+    const std::string stored = "[global]\r\nTop=40\r\nLeft=30\r\nWidth=600\r\nHeight=400\r\nZoom=150\r\n";
+    dir.Write("scankeys.ini", stored);
+    auto form = Open();
+    EXPECT_EQ(form->Zoom(), 150);
+    form->Close();
+    for (const char* line : {"Top=40\r\n", "Left=30\r\n", "Width=600\r\n", "Height=400\r\n", "Zoom=150\r\n"})
+        EXPECT_NE(Settings().find(line), std::string::npos) << line << " in\n" << Settings();
 }
 
 TEST_F(MainWindowTest, TouchOnIsWrittenBackAsOneOrZero) {

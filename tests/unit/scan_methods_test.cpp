@@ -229,9 +229,10 @@ TEST_F(ScanMethodsTest, PageCommandsWithoutRepeats) {
 TEST_F(ScanMethodsTest, NestedTicksThatChoseAgainKeepTheirChoice) {
     // The dialog of command 205 lets ticks run: while it is open the dwell
     // runs out and the user chooses the label again. The firing that opened
-    // the dialog then leaves the new choice alone.
+    // the dialog then leaves the new choice alone. No hold cancels the
+    // dialog, so its presses act at once.
     WriteSheet("a.ini", "a", {"o,1,0,0,9,9,0,2,205", "k,1,0,0,9,9,0,1,0x4B"});
-    WriteSettings({"a.ini"}, "RepeatFire=0\r\nWait=2\r\n");
+    WriteSettings({"a.ini"}, "RepeatFire=0\r\nWait=2\r\nCancelHold=0\r\n");
     Start();
     Watch();
     backend.onOpenDialog = [this](ui::OpenDialog&) -> std::optional<std::string> {

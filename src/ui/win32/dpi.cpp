@@ -42,6 +42,10 @@ int Scale(int length, int dpi) { return RoundDiv(static_cast<std::int64_t>(lengt
 
 int Unscale(int pixels, int dpi) { return RoundDiv(static_cast<std::int64_t>(pixels) * kModelDpi, Positive(dpi)); }
 
+int ZoomedDpi(int dpi, int zoomPercent) {
+    return zoomPercent > 0 ? RoundDiv(static_cast<std::int64_t>(Positive(dpi)) * zoomPercent, 100) : Positive(dpi);
+}
+
 Rect ScaleRect(const Rect& r, int dpi) {
     const int left = Scale(r.left, dpi), top = Scale(r.top, dpi);
     const std::int64_t right = static_cast<std::int64_t>(r.left) + r.width;

@@ -27,6 +27,11 @@ Rect UnscaleRect(const Rect& r, int dpi);
 // (for deciding what to repaint; it may be a little larger).
 Rect UnscaleCovering(const Rect& pixels, int dpi);
 
+// The one scale factor of this backend: the window's density times the
+// form's zoom (percent), as the density the model is scaled to. A zoom of
+// 150 at 96 DPI draws exactly as 144 DPI does.
+int ZoomedDpi(int dpi, int zoomPercent);
+
 // The density of the primary monitor, the one a program that is not
 // DPI-aware is laid out for: GetDpiForSystem where the system has it, else
 // the screen's LOGPIXELSX.

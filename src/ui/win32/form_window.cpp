@@ -6,7 +6,8 @@
 // place in units of the primary monitor at 96 DPI, the size a 96-DPI client
 // area plus a 96-DPI frame. So settings keep the window where the user put
 // it whatever the screen. On screen the client area is scaled to the
-// window's own density and the system's frame for that density goes round it.
+// window's own density times the form's zoom, and the system's frame for
+// that density goes round it.
 
 #include <algorithm>
 #include <cstdint>
@@ -56,12 +57,19 @@ public:
         return true;
     }
 
-    int Dpi() const override { return dpi_; }
+    // What the model is scaled by: the density and the zoom together.
+    int Dpi() const override { return ZoomedDpi(dpi_, form_.Zoom()); }
 
     void Sync(Change what) override {
         switch (what) {
             case Change::kStyle:
                 ApplyFlags();
+                break;
+            case Change::kZoom:
+                // The same frame grown or shrunk from its top left, laid
+                // out anew; on screen still, should it have grown off it.
+                Relayout(PixelBounds());
+                if (ModelVisible()) KeepOnScreen();
                 break;
             case Change::kVisible: {
                 // The flags are plain fields, often set after the window was
@@ -120,8 +128,8 @@ protected:
         const int clientWidth = ClampToInt(std::int64_t{model.width} - FrameWidth(modelFrame));
         const int clientHeight = ClampToInt(std::int64_t{model.height} - FrameHeight(modelFrame));
         return Rect{Scale(model.left, system), Scale(model.top, system),
-                    ClampToInt(std::int64_t{Scale(clientWidth, dpi_)} + FrameWidth(frame)),
-                    ClampToInt(std::int64_t{Scale(clientHeight, dpi_)} + FrameHeight(frame))};
+                    ClampToInt(std::int64_t{Scale(clientWidth, Dpi())} + FrameWidth(frame)),
+                    ClampToInt(std::int64_t{Scale(clientHeight, Dpi())} + FrameHeight(frame))};
     }
 
 private:
@@ -133,12 +141,16 @@ private:
         const int clientWidth = ClampToInt(std::int64_t{pixels.width} - FrameWidth(frame));
         const int clientHeight = ClampToInt(std::int64_t{pixels.height} - FrameHeight(frame));
         return Rect{Unscale(pixels.left, system), Unscale(pixels.top, system),
-                    ClampToInt(std::int64_t{Unscale(clientWidth, dpi_)} + FrameWidth(modelFrame)),
-                    ClampToInt(std::int64_t{Unscale(clientHeight, dpi_)} + FrameHeight(modelFrame))};
+                    ClampToInt(std::int64_t{Unscale(clientWidth, Dpi())} + FrameWidth(modelFrame)),
+                    ClampToInt(std::int64_t{Unscale(clientHeight, Dpi())} + FrameHeight(modelFrame))};
     }
 
     void ChangeDpi(int dpi, const Rect& frame) {
         dpi_ = dpi;
+        Relayout(frame);
+    }
+
+    void Relayout(const Rect& frame) {
         SetWindowPos(window_, nullptr, frame.left, frame.top, std::max(frame.width, 0), std::max(frame.height, 0),
                      SWP_NOZORDER | SWP_NOACTIVATE);
         Rescale(form_);
@@ -180,15 +192,21 @@ private:
 
     // A frame on no monitor (a place kept from another screen, a monitor
     // unplugged) moves onto the nearest monitor's work area, keeping its
-    // size where it fits. The model follows, so the close writes that place.
+    // size where it fits. A zoomed frame grew from where the user put it, so
+    // it moves as soon as it runs off that work area at all. The model
+    // follows, so the close writes that place.
     void KeepOnScreen() {
         RECT frame;
         if (IsIconic(window_) || !GetWindowRect(window_, &frame)) return;
-        if (MonitorFromRect(&frame, MONITOR_DEFAULTTONULL)) return;
+        const bool onAMonitor = MonitorFromRect(&frame, MONITOR_DEFAULTTONULL) != nullptr;
+        if (onAMonitor && form_.Zoom() == 100) return;
         MONITORINFO monitor{};
         monitor.cbSize = sizeof monitor;
         if (!GetMonitorInfoW(MonitorFromRect(&frame, MONITOR_DEFAULTTONEAREST), &monitor)) return;
         const RECT& work = monitor.rcWork;
+        if (onAMonitor && frame.left >= work.left && frame.top >= work.top && frame.right <= work.right &&
+            frame.bottom <= work.bottom)
+            return;
         const LONG width = std::clamp(frame.right - frame.left, LONG{0}, work.right - work.left);
         const LONG height = std::clamp(frame.bottom - frame.top, LONG{0}, work.bottom - work.top);
         const LONG left = std::clamp(frame.left, work.left, work.right - width);

@@ -257,5 +257,54 @@ TEST_F(DpiChange, TheModelKeepsLengthsAt96) {
     EXPECT_NEAR(form.ClientRect().height * 1.5, client.bottom, 1.0);
 }
 
+TEST_F(DpiChange, AZoomOf150ScalesLikeA144DpiScreenAndTheModelKeepsItsNumbers) {
+    form.SetZoom(150);
+    PumpFor(20);
+    // The frame grows from where it is; the model keeps its unzoomed frame.
+    const Rect frame = RectInParent(WindowOf(form));
+    EXPECT_EQ(frame.left, 40);
+    EXPECT_EQ(frame.top, 30);
+    EXPECT_EQ(form.Bounds(), (Rect{40, 30, 517, 325}));
+    RECT client;
+    GetClientRect(WindowOf(form), &client);
+    EXPECT_NEAR(form.ClientRect().width * 1.5, client.right, 1.0);
+    EXPECT_NEAR(form.ClientRect().height * 1.5, client.bottom, 1.0);
+    EXPECT_EQ(RectInParent(WindowOf(*bar)), (Rect{575, 8, 174, 21}));
+    EXPECT_EQ(RectInParent(WindowOf(*panel)).height, 36);
+    auto bitmap = PrintSheet();
+    EXPECT_EQ(ColumnsOf(*bitmap, 45, RGB(255, 0, 0)), std::make_pair(16, 165));
+    EXPECT_EQ(ColumnsOf(*bitmap, 45, RGB(0, 0, 255)), std::make_pair(168, 316));
+    LOGFONTW tabFont{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(WindowOf(*pages), WM_GETFONT, 0, 0)), sizeof tabFont, &tabFont);
+    EXPECT_EQ(tabFont.lfHeight, -Scale(12, 144));
+
+    form.SetZoom(100);
+    PumpFor(20);
+    EXPECT_EQ(RectInParent(WindowOf(form)), (Rect{40, 30, 517, 325}));
+    EXPECT_EQ(RectInParent(WindowOf(*bar)), (Rect{383, 5, 116, 14}));
+}
+
+TEST_F(DpiChange, AZoomedWindowThatRunsOffItsMonitorIsPlacedOnIt) {
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    // On the screen at 100 %, and kept where the user put it.
+    const int left = work.right - 600, top = work.bottom - 400;
+    form.SetBounds(left, top, 517, 325);
+    PumpFor(20);
+    EXPECT_EQ(RectInParent(WindowOf(form)), (Rect{left, top, 517, 325}));
+    form.SetZoom(150);
+    PumpFor(20);
+    RECT frame{};
+    GetWindowRect(WindowOf(form), &frame);
+    EXPECT_GE(frame.left, work.left);
+    EXPECT_GE(frame.top, work.top);
+    EXPECT_LE(frame.right, work.right);
+    EXPECT_LE(frame.bottom, work.bottom);
+    RECT client;
+    GetClientRect(WindowOf(form), &client);
+    EXPECT_NEAR(form.ClientRect().width * 1.5, client.right, 1.0) << "its zoomed size kept, since it fits";
+    EXPECT_NEAR(form.ClientRect().height * 1.5, client.bottom, 1.0);
+}
+
 }  // namespace
 }  // namespace scankeys::ui::testing
