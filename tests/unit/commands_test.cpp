@@ -412,10 +412,7 @@ protected:
     // group 3 quit. Wait 2, so a chosen label fires on the next press.
     // No hold cancels here, so a press in a dialog acts at once.
     void StartNested(const std::string& waiting) {
-        StartWith({waiting, "x,2,0,0,9,9,0,2,199", "q,3,0,0,9,9,0,2,193"}, "Wait=2
-QuitConfirm=0
-CancelHold=0
-");
+        StartWith({waiting, "x,2,0,0,9,9,0,2,199", "q,3,0,0,9,9,0,2,193"}, "Wait=2\r\nQuitConfirm=0\r\nCancelHold=0\r\n");
     }
     // From the waiting command, chosen in group 1: the dwell runs out, then
     // the close label is entered, chosen and fired.
