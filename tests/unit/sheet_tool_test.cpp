@@ -360,9 +360,9 @@ TEST_F(SimulateTest, ChoosingFiresAndScanningResumesWhereTheSettingsSay) {
 // comes forward, with no second copy, and scanning goes on from its groups;
 // a sheet its loading refuses leaves the first page active.
 TEST_F(SimulateTest, ALabelNamingALoadedSheetBringsItForward) {
-    Sheet("a.ini", "ID=a\r\n", {"b,1,0,0,9,9,0,2,198,b.ini", "c,2,0,0,9,9,0,2,198,c.ini", "z,3,0,0,9,9,0,2,198,z.ini"});
-    Sheet("b.ini", "ID=b\r\n", {"b1,1,0,0,9,9,0,1,0x31", "b2,2,0,0,9,9,0,1,0x32"});
-    Sheet("c.ini", "ID=c\r\n", {"c1,1,0,0,9,9,0,1,0x31"});
+    Sheet("a.ini", "ID=a\r\n", {"b,1,0,0,99,30,0,2,198,b.ini", "c,2,0,0,99,30,0,2,198,c.ini", "z,3,0,0,99,30,0,2,198,z.ini"});
+    Sheet("b.ini", "ID=b\r\n", {"b1,1,0,0,99,30,0,1,0x31", "b2,2,0,0,99,30,0,1,0x32"});
+    Sheet("c.ini", "ID=c\r\n", {"c1,1,0,0,99,30,0,1,0x31"});
     Sheet("z.ini", "ID=z\r\n", {});
     dir.Write("scankeys.ini", "[global]\r\nSheets=2\r\n[Sheet]\r\nDefFile0=a.ini\r\nDefFile1=b.ini\r\n");
     const struct {
