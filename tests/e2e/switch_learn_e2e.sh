@@ -6,15 +6,15 @@
 # other setting, three 80 ms taps a tick apart enter, choose and fire the one
 # label, and so do three taps within one tick: presses are kept in order
 # between ticks. The file still names Space after the panel closes.
-#   tests/e2e/switch_learn_e2e.sh SCANKEYS_EXE KEYLOG_EXE
+#   tests/e2e/switch_learn_e2e.sh SCANKEYS_EXE KEYLOG_EXE CLOSE_PANEL_EXE
 # Needs DISPLAY and WINEPREFIX: run it inside scripts/wine-session.sh.
 #
 # The sheet has one group of one label, so whatever the ticks' phase the
 # three presses enter it, choose the label and fire it, once.
 set -uo pipefail
 
-if [ $# -ne 2 ]; then
-  echo "usage: $0 SCANKEYS_EXE KEYLOG_EXE" >&2
+if [ $# -ne 3 ]; then
+  echo "usage: $0 SCANKEYS_EXE KEYLOG_EXE CLOSE_PANEL_EXE" >&2
   exit 2
 fi
 name=switch_learn_e2e
@@ -24,6 +24,7 @@ timer_ms=1500
 wait_ticks=5  # the default Wait: the dwell after the firing
 
 panel_setup "$1" "$2"
+close_panel_exe=$3
 write_file "$app/scankeys.ini" '[global]' 'Sheets=1' "Timer=$timer_ms" '[Sheet]' 'DefFile0=one.ini'
 write_file "$app/one.ini" '[def]' 'ID=one' 'label_num=1' '[labels]' 'label0=one,1,0,0,120,40,9,1,0x31'
 started=$SECONDS
@@ -77,11 +78,9 @@ expect_one_firing mark2 "three taps within one tick"
 has_line ' blur$' && fail "keylog lost the focus"
 
 # Closed: the file still names the switch, beside what the close wrote.
-panel_window=$(xdotool search --limit 1 --name '^scankeys ver') || fail "no X window for the panel"
-xdotool windowactivate --sync "$panel_window" key alt+F4 || fail "cannot close the panel"
-wait_until 10 eval '! xdotool search --name "^scankeys ver" >/dev/null' || fail "the panel did not close"
+wine "$close_panel_exe" || fail "cannot ask the panel to close"
+wait_until 10 eval 'grep -q "^Top=" "$app/scankeys.ini"' || fail "the close did not write the settings"
 kept || fail "the settings file lost the switch at close"
-grep -q "^Top=" "$app/scankeys.ini" || fail "the close did not write the settings"
 
 say "passed in $((SECONDS - started)) s"
 show_log
