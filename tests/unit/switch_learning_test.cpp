@@ -166,7 +166,8 @@ TEST_F(LearnSwitchTest, AJoystickThatComesToAnswerEndsTheQuestion) {
     ASSERT_TRUE(Learning());
     Tick(0);
     EXPECT_FALSE(form->switches.Learning());
-    EXPECT_EQ(services.Actions().back(), "learnswitch stop");
+    const auto all = services.All();
+    EXPECT_EQ(std::count(all.begin(), all.end(), "learnswitch stop"), 1);
     EXPECT_EQ(Caption(), "ジョイスティック接続");
 }
 

@@ -153,7 +153,7 @@ private:
         const bool learned = form_.LearnedSwitch && !learnedShown_;
         for (const std::string& action : services_.Actions())
             if (action.rfind("closehandle ", 0) != 0 && action.rfind("bell ", 0) != 0 &&
-                action.rfind("speech ", 0) != 0 && action.rfind("learnswitch", 0) != 0 &&
+                action.rfind("speech ", 0) != 0 &&
                 !(learned && action.rfind("watchkey ", 0) == 0))
                 events.push_back(EventText(action));
         if (learned) {

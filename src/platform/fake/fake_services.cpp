@@ -209,7 +209,8 @@ bool FakeServices::SampleJoystick(unsigned joystickId, bool allButtons,
 }
 
 bool FakeServices::WatchForSwitch(std::function<void(const SwitchSource&, bool, std::int64_t)> onEvent) {
-    Record(onEvent ? "learnswitch" : "learnswitch stop", true);
+    // Nothing reaches the desktop: recorded as a read.
+    Record(onEvent ? "learnswitch" : "learnswitch stop", false);
     const bool refused = onEvent && learningRefused;
     onLearn_ = refused ? nullptr : std::move(onEvent);
     return !refused;

@@ -85,7 +85,7 @@ public:
     // buttons, or "samplejoystick stop"; answers samplesJoystick.
     bool SampleJoystick(unsigned joystickId, bool allButtons,
                         std::function<void(std::uint32_t, std::int64_t)> onChange) override;
-    // Recorded as "learnswitch", or "learnswitch stop".
+    // Recorded (as a read) as "learnswitch", or "learnswitch stop".
     bool WatchForSwitch(std::function<void(const SwitchSource&, bool, std::int64_t)> onEvent) override;
     // Recorded as "speech <rate> <volume> <voiceName>"; answers speechStart.
     SpeechStart StartSpeech(std::int32_t rate, std::int32_t volume, const std::string& voiceName) override;
