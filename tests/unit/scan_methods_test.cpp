@@ -282,7 +282,8 @@ TEST_F(ScanMethodsTest, SwitchesFromAnyJoystickButtonKeyOrMouseButton) {
     form.reset();
     reads.clear();
 
-    StartWith("LatchPress=0\r\nSwitchJoystick=2\r\nSwitchButton=4\r\n");
+    // Joystick 2 is silent at the start (3 alone answers): no question either.
+    StartWith("LatchPress=0\r\nLearnSwitch=0\r\nSwitchJoystick=2\r\nSwitchButton=4\r\n");
     services.onlyJoystick = 2;
     services.joystick.buttons = 8;
     At(1000);
