@@ -143,7 +143,14 @@ public:
     // Takes the switch keys and mouse buttons and starts sampling the
     // switches between ticks, as the settings ask.
     void StartSwitchInput();
-    // Every 10 ms with LatchPress or PressAtOnce: the joystick's buttons into
+    // The switch learned at the first start becomes the first switch: kept
+    // in the settings file at once, and scanning starts.
+    void UseLearnedSwitch(const SwitchSource& source);
+    // What the switch indicator says of a key or mouse switch: "スイッチ: "
+    // and its name (Shift_JIS).
+    static std::string SwitchName(const SwitchSource& source);
+    // Every 10 ms with LatchPress or PressAtOnce, where the services do not
+    // sample the joystick on their own thread: the joystick's buttons into
     // the switches, while the joystick answered on the last tick (asking an
     // absent one can be slow); then, with PressAtOnce, a press acts.
     void SampleSwitch();
@@ -224,6 +231,13 @@ public:
     // its own (SetSimulatedSecondSwitch): step scanning then needs no other.
     bool SimulatedSecondSwitch = false;
     ui::Timer* SampleTimer = nullptr;
+    // The switch learned at this start, if any, and whether the settings
+    // file took it.
+    std::optional<SwitchSource> LearnedSwitch;
+    bool SwitchKept = true;
+    // The switch learned is written to the settings file; off for the tools,
+    // whose files stay.
+    bool WriteLearnedSwitch = true;
     // Milliseconds of a monotonic clock; a test or simulation may set its own.
     std::function<std::int64_t()> Clock;
     // Runs after a switch acted between ticks (PressAtOnce).

@@ -1,12 +1,16 @@
 // The panel's side of scanning: each tick reads the switches' sources and
 // runs the scanner (scan/scan.scanner.h) on the pages' sheets, carrying out what
 // it asks: colours, the bar, speech and firings.
+#include <iterator>
+
 #include "app/main_window.h"
 #include "app/main_window_sheets.h"
 #include "base/files.h"
 #include "base/messages.h"
 #include "labels/ulabel.h"
 #include "sheets/utabsheet.h"
+#include "text/key_names.h"
+#include "base/text.h"
 #include "ui/application.h"
 
 namespace scankeys {
@@ -22,8 +26,44 @@ void TForm1::ShowJoystickState(bool answering) {
         JoystickLabel->SetColor(settings.NormalColor);
         return;
     }
+    if (switches.Learning()) {
+        JoystickLabel->SetCaption(SJIS_TEXT("スイッチを2回押してください"));
+        JoystickLabel->SetColor(settings.NormalColor);
+        return;
+    }
+    if (!SwitchKept) {
+        JoystickLabel->SetCaption(SJIS_TEXT("スイッチを保存できません"));
+        JoystickLabel->SetColor(settings.NormalColor);
+        return;
+    }
+    // A key or mouse switch is named when the joystick is not the switch.
+    if (!answering && (settings.SwitchKey != 0 || settings.SwitchMouse != 0)) {
+        JoystickLabel->SetCaption(settings.SwitchKey != 0
+                                      ? SwitchName({SwitchSource::kKey, static_cast<std::uint8_t>(settings.SwitchKey)})
+                                      : SwitchName({SwitchSource::kMouseButton,
+                                                    static_cast<std::uint8_t>(settings.SwitchMouse)}));
+        JoystickLabel->SetColor(settings.LockedColor);
+        return;
+    }
     JoystickLabel->SetCaption(answering ? SJIS_TEXT("ジョイスティック接続") : SJIS_TEXT("ジョイスティック未接続"));
     JoystickLabel->SetColor(answering ? settings.LockedColor : settings.NormalColor);
+}
+
+std::string TForm1::SwitchName(const SwitchSource& source) {
+    std::string name;
+    if (source.kind == SwitchSource::kMouseButton) {
+        static const char* const kButtons[] = {"", "マウス左ボタン", "マウス右ボタン", "マウス中ボタン",
+                                               "マウスXボタン1", "マウスXボタン2"};
+        name = source.code < std::size(kButtons) ? kButtons[source.code] : "";
+    } else {
+        for (const KeyNameRow& row : KeyNameRows())
+            if (row.key == source.code) name = row.name;
+    }
+    if (name.empty()) {
+        static const char kHex[] = "0123456789ABCDEF";
+        name = std::string("0x") + kHex[source.code >> 4] + kHex[source.code & 15];
+    }
+    return SJIS_TEXT("スイッチ: ") + Utf8ToCp932(name);
 }
 
 void TForm1::SyncScannerPages() {
@@ -43,6 +83,8 @@ void TForm1::ScanTick() {
     if (HasEventSwitch()) CheckSwitchHooks();
     JoystickInfo joystick;
     const bool answering = switches.ReadJoystick(joystick);
+    // A joystick that answers is the switch: nothing is learned.
+    if (answering && switches.Learning()) switches.StopLearning();
     ShowJoystickState(answering);
     // Frozen in place until the joystick answers again, unless a key or a
     // mouse button is a switch.

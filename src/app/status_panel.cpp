@@ -22,20 +22,21 @@ void TForm1::BuildStatusPanel() {
         indicator->SetFont(font);
         return indicator;
     };
-    // Each indicator wide enough for its longest text (labels/caption_fit.h):
-    // "ジョイスティック未接続" needs 103 pixels at 7 points, "キータッチ音" 56.
-    JoystickLabel = make(settings.NormalColor, 0, 104);
+    // Each as wide as its longest text, a full-width character one em of 7
+    // points and any other half ("スイッチを2回押してください": 13.5 ems,
+    // 126 px, labels/caption_fit.h); all end before the bar.
+    JoystickLabel = make(settings.NormalColor, 0, 126);
     ShowJoystickState(JoystickConnected());
-    TouchLabel = make(settings.LockedColor, 104, 66);
+    TouchLabel = make(settings.LockedColor, 126, 56);
     TouchLabel->SetCaption(SJIS_TEXT("キータッチ音"));
     TouchLabel->SetVisible(settings.TouchOn);
-    ShiftLockLabel = make(settings.LockedColor, 170, 70);
+    ShiftLockLabel = make(settings.LockedColor, 182, 70);
     ShiftLockLabel->SetCaption(SJIS_TEXT("Shiftキーロック"));
     ShiftLockLabel->SetVisible(false);
-    CtrlLockLabel = make(settings.LockedColor, 240, 70);
+    CtrlLockLabel = make(settings.LockedColor, 252, 66);
     CtrlLockLabel->SetCaption(SJIS_TEXT("Ctrlキーロック"));
     CtrlLockLabel->SetVisible(false);
-    AltLockLabel = make(settings.LockedColor, 310, 70);
+    AltLockLabel = make(settings.LockedColor, 318, 61);
     AltLockLabel->SetCaption(SJIS_TEXT("Altキーロック"));
     AltLockLabel->SetVisible(false);
     firing.LockFlags = 0;

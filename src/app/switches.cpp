@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 
 #include "base/errors.h"
+#include "base/ini_file.h"
 #include "ui/application.h"
 
 namespace scankeys {
@@ -11,8 +12,31 @@ namespace scankeys {
 void TForm1::StartSwitchInput() {
     const bool taken = switches.Start([this] { ActAtOnce(); });
     switchesTaken_ = taken;
-    if (!taken) ShowJoystickState(switches.JoystickAnswered());
-    if (settings.LatchPress || settings.PressAtOnce) SampleTimer->SetEnabled(true);
+    // Nothing would scan: the carer is asked for a switch.
+    const bool learn = settings.LearnSwitch && settings.SwitchKey == 0 && settings.SwitchMouse == 0 &&
+                       !switches.JoystickAnswered();
+    if (learn) switches.StartLearning([this](const SwitchSource& source) { UseLearnedSwitch(source); });
+    if (!taken || learn) ShowJoystickState(switches.JoystickAnswered());
+    // Without ticks the switch does nothing: nothing to sample for.
+    SampleTimer->SetEnabled((settings.LatchPress || settings.PressAtOnce) && !switches.SampledByServices() &&
+                            Timer1->Interval() > 0);
+}
+
+void TForm1::UseLearnedSwitch(const SwitchSource& source) {
+    const bool key = source.kind == SwitchSource::kKey;
+    (key ? settings.SwitchKey : settings.SwitchMouse) = source.code;
+    LearnedSwitch = source;
+    // At once, as the panel writes at close: all or nothing.
+    try {
+        if (WriteLearnedSwitch)
+            WriteIniValues(SettingsPath, "global", {{key ? "SwitchKey" : "SwitchMouse", std::to_string(source.code)}});
+        SwitchKept = true;
+    } catch (const Exception&) {
+        SwitchKept = false;  // it serves this session all the same
+    }
+    switches.Stop();
+    StartSwitchInput();
+    ShowJoystickState(switches.JoystickAnswered());
 }
 
 void TForm1::CheckSwitchHooks() { switchesTaken_ = switches.CheckHooks(); }

@@ -26,7 +26,8 @@ SettingKey Flag(const char* name, bool def, bool P::*field, bool zeroOrOne = fal
 }
 SettingKey Text(const char* name, std::string P::*field) { return {name, 0, kAny, kAll, nullptr, nullptr, nullptr, field}; }
 
-// Every default is the panel as it was before the key existed.
+// Every default is the panel as it was before the key existed, but
+// LatchPress: a press between ticks is never lost.
 const SettingKey kKeys[] = {
     Number("Top", 650, &P::Top),
     Number("Left", 20, &P::Left),
@@ -43,8 +44,9 @@ const SettingKey kKeys[] = {
     Number("Frequency", 880, &P::Frequency),
     Number("Duration", 20, &P::Duration),
     Number("SwitchKey", 0, &P::SwitchKey, 0, 255),
-    Flag("LatchPress", false, &P::LatchPress),
+    Flag("LatchPress", true, &P::LatchPress),
     Number("AcceptTime", 0, &P::AcceptTime),
+    Flag("LearnSwitch", true, &P::LearnSwitch, true),
     Number("ScanMethod", AutomaticScan, &P::ScanMethod, AutomaticScan, HoldToScan),
     Flag("PressAtOnce", false, &P::PressAtOnce, true),
     Number("FirstWait", 0, &P::FirstWait, 0, 100),

@@ -31,6 +31,9 @@ struct PanelSettings {
     // between ticks, the hold a press needs.
     std::int32_t SwitchKey = 0;
     bool LatchPress = false;
+    // With no key or mouse switch named and no joystick at start: the switch
+    // is learned from two presses and written to the file.
+    bool LearnSwitch = false;
     std::int32_t AcceptTime = 0;
     // How the switches scan.
     std::int32_t ScanMethod = 0;

@@ -36,13 +36,50 @@ bool PanelSwitches::Start(std::function<void()> moved) {
         watch(1, SwitchSource::kKey, settings.Switch2Key);
         watch(1, SwitchSource::kMouseButton, settings.Switch2Mouse);
     }
+    // Latched, the joystick is read on the switches' own thread when the
+    // services have one: a short press between ticks counts however busy
+    // this thread is.
+    sampledByServices_ =
+        latched && services_.SampleJoystick(static_cast<unsigned>(settings.SwitchJoystick), BeyondFour(),
+                                            [this](std::uint32_t buttons, std::int64_t ageMs) {
+                                                const std::int64_t at = clock_() - ageMs;
+                                                for (SwitchInput& input : inputs_) input.SetJoystick(buttons, at);
+                                                if (moved_) moved_();
+                                            });
     return !HasEventSwitch() || Take();
 }
 
 void PanelSwitches::Stop() {
+    StopLearning();
+    if (sampledByServices_) services_.SampleJoystick(0, false, nullptr);
+    sampledByServices_ = false;
     if (HasEventSwitch()) services_.WatchSwitches({}, nullptr);
     watched_.clear();
     watchedSlot_.clear();
+}
+
+bool PanelSwitches::StartLearning(std::function<void(const SwitchSource&)> learned) {
+    learner_ = SwitchLearner();
+    learning_ = true;
+    learning_ = services_.WatchForSwitch([this, learned](const SwitchSource& source, bool down, std::int64_t ageMs) {
+        if (!learning_) return;
+        const std::optional<SwitchSource> found = learner_.Event(source, down, clock_() - ageMs);
+        if (!found) return;
+        StopLearning();
+        learned(*found);
+    });
+    return learning_;
+}
+
+void PanelSwitches::StopLearning() {
+    if (!learning_) return;
+    learning_ = false;
+    services_.WatchForSwitch(nullptr);
+}
+
+bool PanelSwitches::BeyondFour() const {
+    // joyGetPos knows four buttons; a switch on a later one needs joyGetPosEx.
+    return settings_.SwitchButton > 4 || (settings_.ScanMethod == StepScan && settings_.Switch2Button > 4);
 }
 
 bool PanelSwitches::WatchesAKey() const {
@@ -52,10 +89,7 @@ bool PanelSwitches::WatchesAKey() const {
 
 bool PanelSwitches::Read(JoystickInfo& joystick) {
     const auto id = static_cast<unsigned>(settings_.SwitchJoystick);
-    // joyGetPos knows four buttons; a switch on a later one needs joyGetPosEx.
-    const bool beyondFour =
-        settings_.SwitchButton > 4 || (settings_.ScanMethod == StepScan && settings_.Switch2Button > 4);
-    return (beyondFour ? services_.JoyGetPosEx(id, joystick) : services_.JoyGetPos(id, joystick)) == kJoyErrNoError;
+    return (BeyondFour() ? services_.JoyGetPosEx(id, joystick) : services_.JoyGetPos(id, joystick)) == kJoyErrNoError;
 }
 
 bool PanelSwitches::ReadJoystick(JoystickInfo& joystick) {

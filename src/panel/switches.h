@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "panel/settings.h"
+#include "panel/switch_learning.h"
 #include "platform/services.h"
 #include "scan/switch_input.h"
 
@@ -27,8 +28,18 @@ public:
     // settings name; `moved` runs after an event has moved a switch. False
     // when the keys and buttons could not be taken.
     bool Start(std::function<void()> moved);
-    // Lets go of the keys and mouse buttons.
+    // Lets go of the keys and mouse buttons, the joystick's sampling and
+    // any learning.
     void Stop();
+    // Latched, whether the services sample the joystick on their own thread;
+    // otherwise the panel samples it every 10 ms (Sample).
+    bool SampledByServices() const { return sampledByServices_; }
+    // Watches every key and mouse button until one is pressed twice as
+    // SwitchLearner says, then stops and hands it to `learned`. False when
+    // the services refuse to watch.
+    bool StartLearning(std::function<void(const SwitchSource&)> learned);
+    void StopLearning();
+    bool Learning() const { return learning_; }
     bool HasEventSwitch() const { return !watched_.empty(); }
     // Whether a key (not only mouse buttons) is among them.
     bool WatchesAKey() const;
@@ -54,6 +65,7 @@ public:
 private:
     bool Take();
     bool Read(JoystickInfo& joystick);
+    bool BeyondFour() const;
 
     Services& services_;
     const PanelSettings& settings_;
@@ -63,6 +75,9 @@ private:
     std::vector<SwitchSource> watched_;                  // the keys and mouse buttons taken
     std::vector<std::pair<int, unsigned>> watchedSlot_;  // each one's switch and slot there
     bool joystickAnswered_ = false;
+    bool sampledByServices_ = false;
+    bool learning_ = false;
+    SwitchLearner learner_;
     std::int64_t holdSince_ = -1;  // when the hold HeldToCancel measures began; -1: none
     bool holdUsed_ = false;        // that hold has cancelled a dialog already
 };

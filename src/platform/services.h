@@ -143,6 +143,23 @@ public:
     // refuses a hook (the sources of any other hook are still taken).
     virtual bool WatchSwitches(const std::vector<SwitchSource>& sources,
                                std::function<void(const SwitchEvent&)> onEvent) = 0;
+    // Reads the buttons of the joystick on the switches' own thread, every
+    // 10 ms while it answers (and once a second while it does not: asking an
+    // absent one can be slow), and reports each change to onChange on the
+    // thread that called this, from its message loop: the buttons (0 while it
+    // does not answer) and how long before the report they were read.
+    // allButtons: all 32 (joyGetPosEx), else 1 to 4 (joyGetPos). An empty
+    // onChange stops. False when these services cannot sample on a thread of
+    // their own: the caller then samples at its own pace.
+    virtual bool SampleJoystick(unsigned joystickId, bool allButtons,
+                                std::function<void(std::uint32_t buttons, std::int64_t ageMs)> onChange) = 0;
+    // While a switch is being learned: every key and mouse button (1 to 5)
+    // that goes down or up, system-wide, reported to onEvent on the thread
+    // that called this, from its message loop; nothing is taken from the
+    // windows, and this program's own input is not reported. The sources of
+    // WatchSwitches are taken as before. An empty onEvent stops. False when
+    // the system refuses the hooks.
+    virtual bool WatchForSwitch(std::function<void(const SwitchSource&, bool down, std::int64_t ageMs)> onEvent) = 0;
     // Whether the hooks of the watched sources still take them: false when
     // nothing is watched, a hook is missing, its thread has ended, or a
     // watched key or button went down for the system without the hook

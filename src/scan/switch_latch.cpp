@@ -14,7 +14,7 @@ void SwitchLatch::Count(std::int64_t timeMs) {
         counted_ = true;
         // Repeats are measured between the moments presses counted, however
         // late the look that counts them.
-        if (repeats_.Accept(downSince_ + acceptMs_)) pending_ = true;
+        if (repeats_.Accept(downSince_ + acceptMs_) && pending_ < kMaxWaitingPresses) ++pending_;
     }
 }
 
@@ -37,8 +37,8 @@ void SwitchLatch::Set(bool down, std::int64_t timeMs) {
 
 SwitchReading SwitchLatch::TakeForTick(std::int64_t timeMs) {
     Count(timeMs);
-    const SwitchReading reading{(down_ && counted_) || pending_, pending_};
-    pending_ = false;
+    const SwitchReading reading{(down_ && counted_) || pending_ > 0, pending_ > 0};
+    if (pending_ > 0) --pending_;
     return reading;
 }
 

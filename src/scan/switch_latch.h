@@ -3,9 +3,10 @@
 // as it goes down and up (from the system's key and mouse hooks, or from
 // sampling the joystick every few milliseconds); a tick then takes what
 // happened since the last one. A press counts once the switch has been held
-// for acceptMs; any number of counted presses between two ticks is one press
-// for the next tick. A press that would count within ignoreMs of the last
-// counted one is ignored (it stays down, but is no press).
+// for acceptMs; presses counted between two ticks wait in order, each for a
+// tick of its own, up to kMaxWaitingPresses (a tremor's burst must not fire
+// on and on). A press that would count within ignoreMs of the last counted
+// one is ignored (it stays down, but is no press).
 
 #include <cstdint>
 
@@ -39,11 +40,14 @@ struct RepeatFilter {
 
 class SwitchLatch {
 public:
+    // Presses that wait for their ticks at most; more are dropped.
+    static constexpr std::int32_t kMaxWaitingPresses = 3;
+
     void SetAcceptTime(std::int32_t acceptMs) { acceptMs_ = acceptMs < 0 ? 0 : acceptMs; }
     void SetIgnoreTime(std::int32_t ignoreMs) { repeats_.SetIgnoreTime(ignoreMs); }
     // The switch is down (or up) from timeMs on.
     void Set(bool down, std::int64_t timeMs);
-    // What the tick at timeMs sees; the press is handed over once.
+    // What the tick at timeMs sees; the oldest waiting press is handed over.
     SwitchReading TakeForTick(std::int64_t timeMs);
     template <class Self, class Io>
     static void KeyFields(Self& latch, Io& io) {
@@ -63,7 +67,7 @@ private:
     RepeatFilter repeats_;  // measured between the moments presses counted
     bool down_ = false;
     bool counted_ = false;  // the current press has been held long enough
-    bool pending_ = false;  // a counted press not yet given to a tick
+    std::int32_t pending_ = 0;  // counted presses not yet given to a tick
     std::int64_t downSince_ = 0;
 };
 

@@ -251,7 +251,7 @@ const NamedSetting kNamedSettings[] = {
     {"a_press_held_for_weeks", "LatchPress=1\r\nAcceptTime=2147483647\r\n",
      "AcceptTime=2147483647: with LatchPress or PressAtOnce a press counts only once the switch has been held "
      "2147483647 ms: longer than 10 s, so practically no press ever counts"},
-    {"an_accept_time_without_latching", "AcceptTime=2147483647\r\n", ""},
+    {"an_accept_time_without_latching", "LatchPress=0\r\nAcceptTime=2147483647\r\n", ""},
     {"repeats_ignored_beyond_the_dwell", "IgnoreRepeat=10000\r\n",
      "IgnoreRepeat=10000: a press within 10000 ms of the last one does not count, and a chosen label's dwell ends "
      "after 5000 ms (Wait 5 x Timer 1000): no label can ever fire"},

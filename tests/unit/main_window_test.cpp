@@ -62,7 +62,11 @@ TEST_F(MainWindowTest, WithoutASettingsFileOpensWithTheDefaultsAndWritesFiveKeys
     EXPECT_EQ(form->scan.scanner.DwellCount, 5);
     EXPECT_EQ(form->Timer1->Interval(), 1000);
     EXPECT_TRUE(form->Timer1->Enabled());
-    EXPECT_EQ(backend.RunningTimers().size(), 1u);
+    // The tick, and the 10 ms sample of the joystick: every switch latches
+    // by default, and the recording services sample nothing themselves.
+    EXPECT_EQ(backend.RunningTimers().size(), 2u);
+    EXPECT_TRUE(form->settings.LatchPress);
+    EXPECT_TRUE(form->settings.LearnSwitch);
     EXPECT_FALSE(form->settings.TouchOn);
     EXPECT_EQ(form->settings.Frequency, 880);
     EXPECT_EQ(form->settings.Duration, 20);
@@ -204,7 +208,7 @@ TEST_F(MainWindowTest, ASettingNotTakenAsWrittenReadsAsItsDefaultWithANote) {
         {"Timer=1s", "Timer", 1000, kNotANumber},         {"Timer=-5", "Timer", -5, kNone},
         {"TouchOn=true", "TouchOn", 0, kNotANumber},      {"TouchOn=2", "TouchOn", 1, kNone},
         {"Frequency=440Hz", "Frequency", 880, kNotANumber}, {"Duration=2.5", "Duration", 20, kNotANumber},
-        {"LatchPress=on", "LatchPress", 0, kNotANumber},  {"LatchPress=-1", "LatchPress", 1, kNone},
+        {"LatchPress=on", "LatchPress", 1, kNotANumber},  {"LatchPress=-1", "LatchPress", 1, kNone},
         {"AcceptTime=150ms", "AcceptTime", 0, kNotANumber}, {"AcceptTime=150", "AcceptTime", 150, kNone},
         {"Zoom=150", "Zoom", 150, kNone},                 {"Zoom=50", "Zoom", 50, kNone},
         {"Zoom=400", "Zoom", 400, kNone},                 {"Zoom=49", "Zoom", 100, kOutOfRange},

@@ -290,7 +290,8 @@ TEST_F(ScanMethodsTest, SwitchesFromAnyJoystickButtonKeyOrMouseButton) {
     services.onCall = [&](const FakeCall& call) {
         if (!call.isAction) reads.push_back(call.text);
     };
-    StartWith("SwitchJoystick=3\r\nSwitchButton=6\r\n");
+    // Polled: the reads are the ticks' alone.
+    StartWith("LatchPress=0\r\nSwitchJoystick=3\r\nSwitchButton=6\r\n");
     services.onlyJoystick = 3;
     services.joystickResult = 0;
     services.joystick.buttons = 1;  // button 1 is nothing now
@@ -302,7 +303,8 @@ TEST_F(ScanMethodsTest, SwitchesFromAnyJoystickButtonKeyOrMouseButton) {
     form.reset();
     reads.clear();
 
-    StartWith("SwitchJoystick=2\r\nSwitchButton=4\r\n");
+    // Joystick 2 is silent at the start (3 alone answers): no question either.
+    StartWith("LatchPress=0\r\nLearnSwitch=0\r\nSwitchJoystick=2\r\nSwitchButton=4\r\n");
     services.onlyJoystick = 2;
     services.joystick.buttons = 8;
     At(1000);

@@ -3,6 +3,8 @@
 // is started again whenever a command closed it or closed every sheet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +56,11 @@ protected:
 };
 
 TEST_F(SoakTest, InvariantsHoldOverManyRandomTicks) {
+    // A press here is the switch down at a tick after one that saw it up:
+    // the polled reading.
+    std::string settings = dir.Read("scankeys.ini");
+    settings.insert(settings.find("[global]") + 8, "\r\nLatchPress=0");
+    dir.Write("scankeys.ini", settings);
     const char* env = std::getenv("SCANKEYS_SOAK_TICKS");
     const long ticks = env ? std::atol(env) : 1000000;
     std::mt19937 random(20261215);
@@ -184,7 +191,10 @@ protected:
             if (frame.pressesAtStart == 0) ++firingsWithoutPress_;
         } else {
             if (presses_ == 0) ++firingsWithoutPress_;
-            presses_ = 0;
+            // Latched, presses between two ticks wait for a tick each (at
+            // most three): a firing uses one of them. Polled, it uses all.
+            const bool queued = form->settings.LatchPress && !form->settings.PressAtOnce;
+            presses_ = queued ? std::max<long>(presses_ - 1, 0) : 0;
         }
     }
 
@@ -250,15 +260,16 @@ protected:
 };
 
 TEST_F(MethodSoak, EveryMethodHoldsTheInvariants) {
+    // Those that name no latching trace the polled reading.
     const Config configs[] = {
-        {"SwitchKey=32\r\n", true, 0},
+        {"LatchPress=0\r\nSwitchKey=32\r\n", true, 0},
         {"SwitchKey=32\r\nPressAtOnce=1\r\nRepeatFire=0\r\nTouchOn=1\r\n", true, 0},
         {"FirstWait=2\r\nScanLoops=1\r\nLatchPress=1\r\nAcceptTime=20\r\n", false, 0, true},
         {"FirstWait=1\r\nScanLoops=2\r\nLatchPress=1\r\n", false, 0},
-        {"ScanMethod=1\r\nSwitch2Button=2\r\nWait=3\r\n", false, 1},
+        {"LatchPress=0\r\nScanMethod=1\r\nSwitch2Button=2\r\nWait=3\r\n", false, 1},
         {"ScanMethod=1\r\nSwitchKey=32\r\nSwitch2Key=13\r\nPressAtOnce=1\r\nIgnoreRepeat=40\r\n", true, 1},
         {"ScanMethod=1\r\nSwitchKey=32\r\nSwitch2Key=13\r\nLatchPress=1\r\nRepeatFire=0\r\n", true, 1},
-        {"ScanMethod=2\r\nSwitchKey=32\r\n", true, 0},
+        {"LatchPress=0\r\nScanMethod=2\r\nSwitchKey=32\r\n", true, 0},
         {"ScanMethod=2\r\nPressAtOnce=1\r\nAcceptTime=30\r\nRepeatFire=0\r\n", false, 0, true},
         {"ScanMethod=2\r\nPressAtOnce=1\r\nSwitchKey=32\r\n", true, 0},
         {"ScanMethod=2\r\nSwitchKey=32\r\nLatchPress=1\r\nIgnoreRepeat=50\r\nFirstWait=1\r\n", true, 0},

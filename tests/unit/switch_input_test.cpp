@@ -40,8 +40,9 @@ TEST(SwitchLatch, KeepsTapsBetweenTicks) {
     } cases[] = {
         {"a tap between two ticks is one press", 0, {{'t', 0}, {'d', 100}, {'u', 130}, {'t', 1000}, {'t', 2000}},
          {{false, false}, {true, true}, {false, false}}},
-        {"several taps are one press", 0, {{'d', 100}, {'u', 130}, {'d', 300}, {'u', 330}, {'t', 1000}, {'t', 2000}},
-         {{true, true}, {false, false}}},
+        {"two taps wait for a tick each", 0,
+         {{'d', 100}, {'u', 130}, {'d', 300}, {'u', 330}, {'t', 1000}, {'t', 2000}, {'t', 3000}},
+         {{true, true}, {true, true}, {false, false}}},
         {"held over ticks: one press, then held", 0, {{'d', 900}, {'t', 1000}, {'t', 2000}, {'u', 2100}, {'t', 3000}},
          {{true, true}, {true, false}, {false, false}}},
         {"a second tap after a held tick is a press", 0,
@@ -88,6 +89,44 @@ TEST(SwitchLatch, IgnoresAPressTooSoonAfterTheLastOne) {
     }
 }
 
+// Presses within one tick wait in order, each for a tick of its own; no
+// more than three wait, so that a tremor's burst cannot fire on and on.
+TEST(SwitchLatch, PressesWaitInOrderUpToThree) {
+    const struct {
+        const char* what;
+        int acceptMs, ignoreMs;
+        std::vector<std::tuple<char, int>> steps;
+        std::vector<std::pair<bool, bool>> ticks;
+    } cases[] = {
+        {"three taps: three ticks", 0, 0,
+         {{'d', 100}, {'u', 180}, {'d', 300}, {'u', 380}, {'d', 500}, {'u', 580}, {'t', 1000}, {'t', 2000},
+          {'t', 3000}, {'t', 4000}},
+         {{true, true}, {true, true}, {true, true}, {false, false}}},
+        {"five taps: three wait, the rest are dropped", 0, 0,
+         {{'d', 100}, {'u', 150}, {'d', 200}, {'u', 250}, {'d', 300}, {'u', 350}, {'d', 400}, {'u', 450},
+          {'d', 500}, {'u', 550}, {'t', 1000}, {'t', 2000}, {'t', 3000}, {'t', 4000}},
+         {{true, true}, {true, true}, {true, true}, {false, false}}},
+        {"a tap while two wait joins them", 0, 0,
+         {{'d', 100}, {'u', 150}, {'d', 200}, {'u', 250}, {'t', 1000}, {'d', 1100}, {'u', 1150}, {'t', 2000},
+          {'t', 3000}, {'t', 4000}},
+         {{true, true}, {true, true}, {true, true}, {false, false}}},
+        {"the accept time still filters", 150, 0,
+         {{'d', 100}, {'u', 200}, {'d', 300}, {'u', 460}, {'d', 600}, {'u', 700}, {'d', 800}, {'u', 960},
+          {'t', 1000}, {'t', 2000}, {'t', 3000}},
+         {{true, true}, {true, true}, {false, false}}},
+        {"IgnoreRepeat still filters", 0, 300,
+         {{'d', 100}, {'u', 150}, {'d', 200}, {'u', 250}, {'d', 450}, {'u', 500}, {'t', 1000}, {'t', 2000},
+          {'t', 3000}},
+         {{true, true}, {true, true}, {false, false}}},
+    };
+    for (const auto& c : cases) {
+        SwitchLatch latch;
+        latch.SetAcceptTime(c.acceptMs);
+        latch.SetIgnoreTime(c.ignoreMs);
+        EXPECT_EQ(TicksSeen(latch, c.steps), c.ticks) << c.what;
+    }
+}
+
 class SwitchKeyTest : public testing::ProgramFixture {
 protected:
     void StartWithKeySwitch(const std::string& more = "") {
@@ -117,7 +156,7 @@ TEST_F(SwitchKeyTest, TheKeyWorksAsTheSwitchAndIsGivenBackAtClose) {
     tick(false);
     tick(true);  // fire
     EXPECT_EQ(services.Actions(), (Names{"keydown 0x41", "keyup 0x41"}));
-    EXPECT_EQ(Cp932ToUtf8(form->JoystickLabel->Caption()), "ジョイスティック未接続");
+    EXPECT_EQ(Cp932ToUtf8(form->JoystickLabel->Caption()), "スイッチ: スペース");  // not the joystick
     services.Clear();
     form->Close();
     EXPECT_EQ(services.Actions(), Names{"watchkey 0x00"});
@@ -130,7 +169,7 @@ TEST_F(SwitchKeyTest, TheKeyWorksAsTheSwitchAndIsGivenBackAtClose) {
 
 TEST_F(SwitchKeyTest, WithoutTheNewSettingsNothingIsTaken) {
     WriteSheet("k.ini", "k", {"A,1,0,0,9,9,0,1,0x41"});
-    WriteSettings({"k.ini"});
+    WriteSettings({"k.ini"}, "LatchPress=0\r\n");
     Start();
     EXPECT_EQ(services.switchKey, 0);
     EXPECT_EQ(backend.RunningTimers().size(), 1u);  // the tick alone: no sampling
@@ -170,7 +209,8 @@ TEST_F(SwitchKeyTest, ALateReportCountsWithTheTimeTheKeyMoved) {
 }
 
 TEST_F(SwitchKeyTest, AHookThatStopsIsPutBackAndTheIndicatorSaysSo) {
-    StartWithKeySwitch();
+    // Polled: latched, the press the old hook saw would count once.
+    StartWithKeySwitch("LatchPress=0\r\n");
     auto caption = [&] { return Cp932ToUtf8(form->JoystickLabel->Caption()); };
     Tick(0);
     EXPECT_EQ(caption(), "ジョイスティック接続");
@@ -223,9 +263,10 @@ TEST_F(SwitchKeyTest, EveryWatchedSourceIsCheckedAndTheIndicatorNamesWhatStopped
         const char* stopped;
         const char* watched;
     } cases[] = {
-        {"SwitchMouse=3\r\n", {SwitchSource::kMouseButton, 3}, "スイッチ停止", "watchkey mouse 3"},
-        {"ScanMethod=1\r\nSwitchMouse=3\r\nSwitch2Key=13\r\n", {SwitchSource::kKey, 13}, "スイッチキー停止",
-         "watchkey mouse 3 0x0D"},
+        // Polled: latched, the press the old hook saw would count once.
+        {"LatchPress=0\r\nSwitchMouse=3\r\n", {SwitchSource::kMouseButton, 3}, "スイッチ停止", "watchkey mouse 3"},
+        {"LatchPress=0\r\nScanMethod=1\r\nSwitchMouse=3\r\nSwitch2Key=13\r\n", {SwitchSource::kKey, 13},
+         "スイッチキー停止", "watchkey mouse 3 0x0D"},
     };
     for (const auto& c : cases) {
         WriteSheet("k.ini", "k", {"A,1,0,0,9,9,0,1,0x41"});
@@ -297,10 +338,10 @@ TEST_F(SwitchKeyTest, LatchedTapsBetweenTicksAreEachOnePress) {
     tapAt(100, 140);    // enter at 1000
     tapAt(1100, 1150);  // choose A at 2000
     tapAt(2500, 2530);  // fire at 3000
-    tapAt(3200, 3230);  // two taps, one press: fire at 4000
+    tapAt(3200, 3230);  // two taps, two presses: fire at 4000 and 5000
     tapAt(3400, 3430);
     backend.AdvanceTo(5000);
-    EXPECT_EQ(Presses(services.Actions()), 2);
+    EXPECT_EQ(Presses(services.Actions()), 3);
 }
 
 // 10,000 taps of 30 to 300 ms, one starting in each tick's interval, at the
@@ -336,6 +377,7 @@ protected:
 
 TEST_F(TapStatistics, LatchedEveryTapCountsOnceAndTheAcceptTimeIgnoresTheShortOnes) {
     EXPECT_EQ(Presses("LatchPress=1\r\n"), 10000);
+    EXPECT_EQ(Presses(""), 10000);  // latched by default
     const auto longEnough = std::count_if(taps.begin(), taps.end(), [](auto& t) { return t.second - t.first >= 150; });
     EXPECT_EQ(Presses("LatchPress=1\r\nAcceptTime=150\r\n"), longEnough);
     // The plain poll sees a tap only when it is down at a tick (an edge at
@@ -349,7 +391,7 @@ TEST_F(TapStatistics, LatchedEveryTapCountsOnceAndTheAcceptTimeIgnoresTheShortOn
         seen += down && !before;
         before = down;
     }
-    const int polled = Presses("");
+    const int polled = Presses("LatchPress=0\r\n");
     EXPECT_EQ(polled, seen);
     std::cout << "plain poll: " << polled << " of 10000 taps seen, " << (10000 - polled) / 100.0 << "% missed\n";
 }

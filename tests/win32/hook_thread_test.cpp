@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -416,6 +417,83 @@ TEST_F(MouseSwitchHook, AStaleReportIsDropped) {
     Drain();
     EXPECT_TRUE(seen.empty()) << seen[0];
     EXPECT_EQ(window.keys, Names{"button up 3"});
+}
+
+}  // namespace
+}  // namespace scankeys
+
+namespace scankeys {
+namespace {
+
+// While a switch is learned every key is reported and none is taken: the
+// carer's typing reaches its window; a watched switch is still taken.
+TEST_F(SwitchKeyHook, LearningReportsEveryKeyAndTakesNone) {
+    std::vector<std::string> learned;
+    ASSERT_TRUE(services.WatchForSwitch([&](const SwitchSource& source, bool down, std::int64_t) {
+        char text[32];
+        wsprintfA(text, "%s %s %u", source.kind == SwitchSource::kKey ? "key" : "mouse", down ? "down" : "up",
+                  source.code);
+        learned.push_back(text);
+    }));
+    Inject('W', true);
+    Inject('W', false);
+    EXPECT_TRUE(PumpUntil([&] { return learned.size() >= 2 && window.keys.size() >= 2; }, kPatienceMs));
+    Drain();
+    EXPECT_EQ(learned, (Names{"key down 87", "key up 87"}));
+    EXPECT_EQ(window.keys, (Names{"down 0x57", "up 0x57"}));
+    // The program's own keys are not the user's.
+    SendKeys(services, {'E'}, 0);
+    EXPECT_TRUE(PumpUntil([&] { return window.keys.size() >= 4; }, kPatienceMs));
+    Drain();
+    EXPECT_EQ(learned.size(), 2u);
+    // Stopped: nothing more is reported.
+    ASSERT_TRUE(services.WatchForSwitch(nullptr));
+    Inject('W', true);
+    Inject('W', false);
+    EXPECT_TRUE(PumpUntil([&] { return window.keys.size() >= 6; }, kPatienceMs));
+    Drain();
+    EXPECT_EQ(learned.size(), 2u);
+}
+
+// A joystick of the test's own: Wine has none.
+std::atomic<std::uint32_t> fakeButtons{0};
+std::atomic<int> fakeReads{0};
+std::atomic<unsigned> fakeResult{0};
+unsigned ReadFakeJoystick(unsigned, bool, std::uint32_t& buttons) {
+    ++fakeReads;
+    buttons = fakeButtons;
+    return fakeResult;
+}
+
+// The hook thread samples the joystick and reports each change here; a
+// 50 ms press while this thread sleeps is seen down and up.
+TEST(JoystickSampling, AShortPressIsSeenWhileThisThreadIsBusy) {
+    std::vector<std::uint32_t> changes;
+    HookThread hooks([](const HookThread::Event&) {});
+    hooks.readJoystick = ReadFakeJoystick;
+    hooks.onJoystick = [&](std::uint32_t buttons, std::uint32_t) { changes.push_back(buttons); };
+    fakeButtons = 0;
+    fakeResult = 0;
+    HookThread::Watching watching;
+    watching.joystick = 0;
+    ASSERT_TRUE(hooks.Watch(watching));
+    ASSERT_TRUE(PumpUntil([&] { return !changes.empty(); }, kPatienceMs)) << "no first reading";
+    fakeButtons = 1;
+    Sleep(50);
+    fakeButtons = 0;
+    EXPECT_TRUE(PumpUntil([&] { return changes.size() >= 3; }, kPatienceMs));
+    EXPECT_EQ(changes, (std::vector<std::uint32_t>{0, 1, 0}));
+    // Not answering reads as no button down.
+    fakeButtons = 1;
+    ASSERT_TRUE(PumpUntil([&] { return changes.size() >= 4; }, kPatienceMs));
+    fakeResult = 165;
+    EXPECT_TRUE(PumpUntil([&] { return changes.size() >= 5; }, kPatienceMs));
+    EXPECT_EQ(changes.back(), 0u);
+    // Stopped: no more reads.
+    ASSERT_TRUE(hooks.Watch(HookThread::Watching{}));
+    const int reads = fakeReads;
+    Sleep(100);
+    EXPECT_EQ(fakeReads, reads);
 }
 
 }  // namespace

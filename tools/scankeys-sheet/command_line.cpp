@@ -37,7 +37,7 @@ struct Options {
     std::string appDir, pattern, taps, taps2, textFile, sheetFile, outFile, heatFile;
     std::int64_t until = -1;
     double seconds = 0;  // 0: no limit
-    bool json = false, withPattern = false, force = false, learn = false;
+    bool json = false, withPattern = false, force = false, learn = false, noJoystick = false;
     std::vector<std::string> files;
 };
 
@@ -58,11 +58,12 @@ int CheckOrShow(const Options& o, bool show, std::ostream& out) {
 
 int SimulateCommand(const Options& o, std::ostream& out) {
     const std::string dir = WithSeparator(o.appDir);
-    if (o.taps.empty() && o.taps2.empty()) return Simulate(dir, o.pattern, out);
+    const SimulateOptions options{o.noJoystick};
+    if (o.taps.empty() && o.taps2.empty()) return Simulate(dir, o.pattern, out, options);
     std::vector<Tap> taps, taps2;
     if ((!o.taps.empty() && !ParseTaps(o.taps, taps)) || (!o.taps2.empty() && !ParseTaps(o.taps2, taps2)))
         throw CLI::ValidationError("--taps", "each tap is DOWN-UP in milliseconds, DOWN before UP");
-    return SimulateTaps(dir, taps, taps2, o.until, out);
+    return SimulateTaps(dir, taps, taps2, o.until, out, options);
 }
 
 }  // namespace
@@ -99,6 +100,8 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         "PATTERN"));
     auto* taps = simulate->add_option("--taps", o.taps, "the first switch down from DOWN to UP ms: DOWN-UP,...");
     auto* taps2 = simulate->add_option("--taps2", o.taps2, "the same for the second switch");
+    simulate->add_flag("--no-joystick", o.noJoystick,
+                       "joystick 0 never answers; with no key or mouse switch named, Space is learned as the switch");
     auto* until = simulate->add_option("--until", o.until, "ms on the program's clock, with --taps")->check(CLI::NonNegativeNumber);
     pattern->excludes(taps)->excludes(taps2)->excludes(until);
     taps->needs(until);

@@ -33,6 +33,7 @@ struct HeadlessProgram {
     // its box is shown once scanning runs (StartedWithErrors).
     void Start() {
         form.SimulatedSecondSwitch = true;
+        form.WriteLearnedSwitch = false;  // the settings file is the user's
         form.RunFormCreate();
         if (!form.Timer1->Enabled() && !backend.errorsShown.empty())
             throw StartFailed(Cp932ToUtf8(backend.errorsShown.front()));

@@ -55,11 +55,13 @@ public:
         form_.onFiring = [this] { TakeActions(); };
     }
 
-    Simulation(const std::string& appDir, std::ostream& out)
-        : program_(appDir), out_(out) {
+    Simulation(const std::string& appDir, std::ostream& out, const SimulateOptions& options = {})
+        : program_(appDir), out_(out), noJoystick_(options.noJoystick) {
+        if (noJoystick_) services_.joystickResult = kJoystickNotAnswering;
         // The simulated second switch stands for whatever the settings name,
         // or for one they do not name.
         program_.Start();
+        if (form_.switches.Learning()) learnShown_ = false;
         app_.SetMainForm(&form_);
         // The settings file is the user's: a simulation never closes the window.
         form_.onClose = [this] { app_.Terminate(); };
@@ -88,6 +90,7 @@ public:
         return ticks_ > before;
     }
     void ShowTime() { showTime_ = true; }
+    bool NoJoystick() const { return noJoystick_; }
     FakeServices& Services() { return services_; }
     ui::HeadlessBackend& Backend() { return backend_; }
     bool Ended() const { return app_.Terminated(); }
@@ -103,7 +106,9 @@ public:
         const std::int32_t mouse = first ? form_.settings.SwitchMouse : form_.settings.Switch2Mouse;
         if (switchDown_[which] == down) return;
         switchDown_[which] = down;
-        if (button != 0 && (joystickFirst || (key == 0 && mouse == 0))) {
+        // Asked for a switch, the user presses Space.
+        if (first && services_.PressWhileLearning({SwitchSource::kKey, 0x20}, down)) return;
+        if (button != 0 && !noJoystick_ && (joystickFirst || (key == 0 && mouse == 0))) {
             const std::uint32_t bit = std::uint32_t{1} << (button - 1);
             std::uint32_t& buttons = services_.joystick.buttons;
             buttons = down ? (buttons | bit) : (buttons & ~bit);
@@ -140,9 +145,25 @@ private:
         line["locks"] = form_.firing.LockFlags;
         line["touch"] = form_.settings.TouchOn;
         Json events = Json::array();
+        if (!learnShown_) {
+            learnShown_ = true;
+            events.push_back("learn switch");
+        }
+        // The switch learned replaces the hooks' own record of it.
+        const bool learned = form_.LearnedSwitch && !learnedShown_;
         for (const std::string& action : services_.Actions())
-            if (action.rfind("closehandle ", 0) != 0 && action.rfind("bell ", 0) != 0 && action.rfind("speech ", 0) != 0)
+            if (action.rfind("closehandle ", 0) != 0 && action.rfind("bell ", 0) != 0 &&
+                action.rfind("speech ", 0) != 0 &&
+                !(learned && action.rfind("watchkey ", 0) == 0))
                 events.push_back(EventText(action));
+        if (learned) {
+            learnedShown_ = true;
+            const SwitchSource& source = *form_.LearnedSwitch;
+            static const char kHex[] = "0123456789ABCDEF";
+            events.push_back(source.kind == SwitchSource::kKey
+                                 ? std::string("switch key 0x") + kHex[source.code >> 4] + kHex[source.code & 15]
+                                 : "switch mouse " + std::to_string(source.code));
+        }
         // What the scanner's own commands changed.
         if (const std::int32_t interval = form_.Timer1->Interval(); interval != interval_) {
             interval_ = interval;
@@ -205,6 +226,9 @@ private:
     std::size_t errorsSeen_ = 0;
     bool showTime_ = false;
     bool switchDown_[2] = {false, false};
+    const bool noJoystick_;
+    bool learnShown_ = true;     // "learn switch" reported, or never to be
+    bool learnedShown_ = false;  // the switch learned reported
     std::int32_t interval_ = 0;  // Timer1's, as the last report had it
     bool paused_ = false, ringing_ = false;
     std::int32_t quitQuestions_ = 0;  // as the last report had them
@@ -219,13 +243,14 @@ private:
 namespace {
 
 int RunPattern(const std::string& appDir, const std::string& pattern, std::ostream& out,
-               const std::optional<PredictionStart>& start, SimulationWatch* watch = nullptr) {
-    Simulation simulation(appDir, out);
+               const std::optional<PredictionStart>& start, SimulationWatch* watch = nullptr,
+               const SimulateOptions& options = {}) {
+    Simulation simulation(appDir, out, options);
     if (start) simulation.StartPrediction(*start);
     if (watch) simulation.Watch(*watch);
     for (std::size_t tick = 0; tick < pattern.size() && !simulation.Ended(); ++tick) {
         const char c = pattern[tick];
-        simulation.Services().joystickResult = c == '-' ? kJoystickNotAnswering : 0;
+        simulation.Services().joystickResult = c == '-' || options.noJoystick ? kJoystickNotAnswering : 0;
         // The switches hold their state for the whole interval up to the tick.
         simulation.SetSwitch(0, c == '1' || c == '3', true);
         simulation.SetSwitch(1, c == '2' || c == '3', true);
@@ -238,6 +263,11 @@ int RunPattern(const std::string& appDir, const std::string& pattern, std::ostre
 
 int Simulate(const std::string& appDir, const std::string& pattern, std::ostream& out) {
     return RunPattern(appDir, pattern, out, std::nullopt);
+}
+
+int Simulate(const std::string& appDir, const std::string& pattern, std::ostream& out,
+             const SimulateOptions& options) {
+    return RunPattern(appDir, pattern, out, std::nullopt, nullptr, options);
 }
 
 int Simulate(const std::string& appDir, const std::string& pattern, std::ostream& out, const PredictionStart& start) {
@@ -255,10 +285,10 @@ int SimulateTaps(const std::string& appDir, const std::vector<Tap>& taps, std::i
 }
 
 int SimulateTaps(const std::string& appDir, const std::vector<Tap>& taps, const std::vector<Tap>& taps2,
-                 std::int64_t untilMs, std::ostream& out) {
-    Simulation simulation(appDir, out);
+                 std::int64_t untilMs, std::ostream& out, const SimulateOptions& options) {
+    Simulation simulation(appDir, out, options);
     simulation.ShowTime();
-    simulation.Services().joystickResult = 0;
+    simulation.Services().joystickResult = options.noJoystick ? kJoystickNotAnswering : 0;
     struct Edge {
         std::int64_t time;
         int which;

@@ -38,6 +38,16 @@ public:
 void SimulateWatched(const std::string& appDir, const std::string& pattern, const PredictionStart& start,
                      SimulationWatch& watch);
 
+// How a run differs from the program on a desk with a joystick.
+struct SimulateOptions {
+    // Joystick 0 never answers: the first switch is its key or mouse button
+    // only. With neither named (and LearnSwitch), the panel asks for a
+    // switch ("learn switch"), and the first switch's presses are Space,
+    // which it learns ("switch key 0x20"); a pattern's "-" is then "0".
+    bool noJoystick = false;
+};
+int Simulate(const std::string& appDir, const std::string& pattern, std::ostream& out, const SimulateOptions& options);
+
 // A press of the switch from the first time to the second, in milliseconds.
 using Tap = std::pair<std::int64_t, std::int64_t>;
 
@@ -50,7 +60,7 @@ using Tap = std::pair<std::int64_t, std::int64_t>;
 // name is the simulation's own.
 int SimulateTaps(const std::string& appDir, const std::vector<Tap>& taps, std::int64_t untilMs, std::ostream& out);
 int SimulateTaps(const std::string& appDir, const std::vector<Tap>& taps, const std::vector<Tap>& taps2,
-                 std::int64_t untilMs, std::ostream& out);
+                 std::int64_t untilMs, std::ostream& out, const SimulateOptions& options = {});
 
 // "start-end,start-end,..." in milliseconds; false when the text is not that.
 bool ParseTaps(const std::string& text, std::vector<Tap>& taps);

@@ -200,6 +200,36 @@ bool FakeServices::SwitchKeyHookWorks() {
     return !watched.empty() && !switchKeyHookDead;
 }
 
+bool FakeServices::SampleJoystick(unsigned joystickId, bool allButtons,
+                                  std::function<void(std::uint32_t, std::int64_t)> onChange) {
+    Record(onChange ? "samplejoystick " + std::to_string(joystickId) + (allButtons ? " all" : "") : "samplejoystick stop",
+           false);
+    onJoystick_ = samplesJoystick ? std::move(onChange) : nullptr;
+    return samplesJoystick;
+}
+
+bool FakeServices::WatchForSwitch(std::function<void(const SwitchSource&, bool, std::int64_t)> onEvent) {
+    // Nothing reaches the desktop: recorded as a read.
+    Record(onEvent ? "learnswitch" : "learnswitch stop", false);
+    const bool refused = onEvent && learningRefused;
+    onLearn_ = refused ? nullptr : std::move(onEvent);
+    return !refused;
+}
+
+bool FakeServices::MoveJoystick(std::uint32_t buttons, std::int64_t ageMs) {
+    if (!onJoystick_) return false;
+    const auto report = onJoystick_;  // a copy: the report may sample again
+    report(buttons, ageMs);
+    return true;
+}
+
+bool FakeServices::PressWhileLearning(const SwitchSource& source, bool down, std::int64_t ageMs) {
+    if (!onLearn_) return false;
+    const auto report = onLearn_;  // a copy: learning the switch stops the watch
+    report(source, down, ageMs);
+    return true;
+}
+
 SpeechStart FakeServices::StartSpeech(std::int32_t rate, std::int32_t volume, const std::string& voiceName) {
     Record("speech " + std::to_string(rate) + " " + std::to_string(volume) + " " + voiceName, true);
     return speechStart;

@@ -81,6 +81,12 @@ public:
     bool WatchSwitches(const std::vector<SwitchSource>& sources,
                        std::function<void(const SwitchEvent&)> onEvent) override;
     bool SwitchKeyHookWorks() override;
+    // Recorded (as a read) as "samplejoystick <id>" with " all" for all
+    // buttons, or "samplejoystick stop"; answers samplesJoystick.
+    bool SampleJoystick(unsigned joystickId, bool allButtons,
+                        std::function<void(std::uint32_t, std::int64_t)> onChange) override;
+    // Recorded (as a read) as "learnswitch", or "learnswitch stop".
+    bool WatchForSwitch(std::function<void(const SwitchSource&, bool, std::int64_t)> onEvent) override;
     // Recorded as "speech <rate> <volume> <voiceName>"; answers speechStart.
     SpeechStart StartSpeech(std::int32_t rate, std::int32_t volume, const std::string& voiceName) override;
     // Recorded as "speak <text>" (Shift_JIS), voice or none.
@@ -98,6 +104,16 @@ public:
         PressSource({SwitchSource::kKey, switchKey}, down, ageMs);
     }
     std::uint8_t switchKey = 0;  // the first watched key, or 0
+    // Whether SampleJoystick samples on a thread of its own; the test then
+    // moves the joystick with MoveJoystick.
+    bool samplesJoystick = false;
+    // The sampled joystick's buttons as read ageMs before the report; false
+    // when nothing samples it.
+    bool MoveJoystick(std::uint32_t buttons, std::int64_t ageMs = 0);
+    // A key or mouse button pressed or let go while a switch is learned;
+    // false when nothing is learning.
+    bool PressWhileLearning(const SwitchSource& source, bool down, std::int64_t ageMs = 0);
+    bool learningRefused = false;  // WatchForSwitch gets no hooks
     std::vector<SwitchSource> watched;  // what the hooks take
     bool switchKeyHookRefused = false;  // WatchSwitches gets no hooks: nothing is taken
     // The hooks there are have stopped taking their sources; watching again
@@ -113,6 +129,8 @@ private:
     KernelHandle NewHandle() { return nextHandle_ += 4; }
 
     std::function<void(const SwitchEvent&)> onSwitchEvent_;
+    std::function<void(std::uint32_t, std::int64_t)> onJoystick_;
+    std::function<void(const SwitchSource&, bool, std::int64_t)> onLearn_;
     KernelHandle nextHandle_ = 0x100;
     KernelHandle mutexHandle_ = 0;  // the handle that made the named mutex
 };

@@ -1,9 +1,13 @@
 #include "platform/win32/hook_thread.h"
 
+#include <mmsystem.h>
+
 #include <array>
 #include <atomic>
 
 namespace scankeys {
+
+using JoystickReader = HookThread::JoystickReader;
 
 struct HookThread::Shared {
     // One watched key or button, as the hook procedures see it.
@@ -42,6 +46,10 @@ struct HookThread::Shared {
     std::vector<std::uint8_t> stateKeys;  // per source, StateKey
     std::vector<bool> isKey;              // per source: a key, not a mouse button
     HANDLE ready = nullptr;  // set once the hooks are in or were refused
+    int joystick = -1;       // sampled every kJoystickSampleMs, or -1
+    bool allButtons = false;
+    bool learning = false;   // every key and button is reported, none taken
+    JoystickReader readJoystick = nullptr;
 
     std::atomic<bool> anyIn{false};     // at least one hook went in
     std::atomic<bool> complete{false};  // every hook the sources need went in
@@ -78,6 +86,26 @@ UINT SwitchEventMessage() {
     static const UINT message = RegisterWindowMessageW(L"scankeys.HookSwitchEvent");
     return message;
 }
+UINT JoystickMessage() {
+    static const UINT message = RegisterWindowMessageW(L"scankeys.HookJoystick");
+    return message;
+}
+UINT LearnMessage() {
+    static const UINT message = RegisterWindowMessageW(L"scankeys.HookLearnEvent");
+    return message;
+}
+
+// 10 ms: at least 50 reads a second even where the system rounds a timer
+// up to its 15.6 ms tick. An absent joystick is asked once a second.
+constexpr UINT kJoystickSampleMs = 10;
+constexpr DWORD kAbsentJoystickMs = 1000;
+
+// While learning: a key's or button's move for the user-interface thread.
+void PostLearned(HookThread::Shared& hook, SwitchSource::Kind kind, unsigned code, bool down, DWORD time) {
+    const WPARAM event = hook.generation << 32 | static_cast<WPARAM>(kind == SwitchSource::kKey ? 0 : 1) << 9 |
+                         static_cast<WPARAM>(code & 0xFF) << 1 | (down ? 1 : 0);
+    if (!PostMessageW(hook.target, LearnMessage(), event, static_cast<LPARAM>(time))) hook.undelivered = true;
+}
 
 // The hook procedures get no pointer of their own; each hook thread has one
 // set of hooks.
@@ -112,9 +140,11 @@ LRESULT CALLBACK KeyboardProcedure(int code, WPARAM message, LPARAM lParam) {
     HookThread::Shared* hook = threadHook;
     if (code != HC_ACTION || !hook || hook->abandoned) return CallNextHookEx(nullptr, code, message, lParam);
     const auto& key = *reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
-    if (key.vkCode > 255 || hook->keySource[key.vkCode] < 0) return CallNextHookEx(nullptr, code, message, lParam);
     const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
     const bool own = (key.flags & LLKHF_INJECTED) && key.dwExtraInfo == kOwnInputTag;
+    if (key.vkCode <= 255 && hook->learning && !own && hook->keySource[key.vkCode] < 0)
+        PostLearned(*hook, SwitchSource::kKey, key.vkCode, down, key.time);
+    if (key.vkCode > 255 || hook->keySource[key.vkCode] < 0) return CallNextHookEx(nullptr, code, message, lParam);
     if (Take(*hook, hook->keySource[key.vkCode], down, own, key.time)) return 1;  // no window sees the switch
     return CallNextHookEx(nullptr, code, message, lParam);
 }
@@ -145,10 +175,28 @@ LRESULT CALLBACK MouseProcedure(int code, WPARAM message, LPARAM lParam) {
     const auto& mouse = *reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam);
     bool down = false;
     const int button = ButtonOf(message, mouse, down);
-    if (button == 0 || hook->buttonSource[button] < 0) return CallNextHookEx(nullptr, code, message, lParam);
     const bool own = (mouse.flags & LLMHF_INJECTED) && mouse.dwExtraInfo == kOwnInputTag;
+    if (button != 0 && hook->learning && !own && hook->buttonSource[button] < 0)
+        PostLearned(*hook, SwitchSource::kMouseButton, static_cast<unsigned>(button), down, mouse.time);
+    if (button == 0 || hook->buttonSource[button] < 0) return CallNextHookEx(nullptr, code, message, lParam);
     if (Take(*hook, hook->buttonSource[button], down, own, mouse.time)) return 1;  // no window sees the switch
     return CallNextHookEx(nullptr, code, message, lParam);
+}
+
+// One look at the joystick on the hook thread: a change of its buttons is
+// posted with the time it was read. `last`: the buttons last posted, or
+// above 32 bits before the first.
+void SampleJoystick(HookThread::Shared& hook, std::uint64_t& last, DWORD& absentSince) {
+    const DWORD now = GetTickCount();
+    if (absentSince != 0 && now - absentSince < kAbsentJoystickMs) return;
+    std::uint32_t buttons = 0;
+    const bool answers = hook.readJoystick(static_cast<unsigned>(hook.joystick), hook.allButtons, buttons) == 0;
+    absentSince = answers ? 0 : (now ? now : 1);
+    if (!answers) buttons = 0;
+    if (buttons == last) return;
+    last = buttons;
+    const WPARAM event = hook.generation << 32 | buttons;
+    if (!PostMessageW(hook.target, JoystickMessage(), event, static_cast<LPARAM>(now))) hook.undelivered = true;
 }
 
 DWORD WINAPI RunHooks(void* parameter) {
@@ -165,7 +213,8 @@ DWORD WINAPI RunHooks(void* parameter) {
             if (source >= 0) return true;
         return false;
     };
-    const bool wantKeyboard = wanted(hook->keySource), wantMouse = wanted(hook->buttonSource);
+    const bool wantKeyboard = wanted(hook->keySource) || hook->learning;
+    const bool wantMouse = wanted(hook->buttonSource) || hook->learning;
     HHOOK keyboard = wantKeyboard ? SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardProcedure, GetModuleHandleW(nullptr), 0)
                                   : nullptr;
     HHOOK mouse = wantMouse ? SetWindowsHookExW(WH_MOUSE_LL, MouseProcedure, GetModuleHandleW(nullptr), 0) : nullptr;
@@ -180,12 +229,20 @@ DWORD WINAPI RunHooks(void* parameter) {
             !tracked.staleDown)
             tracked.systemDown = true;
     }
-    hook->anyIn = keyboard || mouse;
+    // Only the joystick: no hook is needed.
+    hook->anyIn = keyboard || mouse || (!wantKeyboard && !wantMouse);
     hook->complete = (keyboard || !wantKeyboard) && (mouse || !wantMouse);
     SetEvent(hook->ready);
-    if (!keyboard && !mouse) return 1;
+    if (!hook->anyIn) return 1;
+    std::uint64_t lastButtons = std::uint64_t{1} << 32;
+    DWORD absentSince = 0;
+    const UINT_PTR sampling = hook->joystick >= 0 ? SetTimer(nullptr, 0, kJoystickSampleMs, nullptr) : 0;
+    if (sampling) SampleJoystick(*hook, lastButtons, absentSince);
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (sampling && message.message == WM_TIMER && !message.hwnd && !hook->abandoned)
+            SampleJoystick(*hook, lastButtons, absentSince);
     }
+    if (sampling) KillTimer(nullptr, sampling);
     if (keyboard) UnhookWindowsHookEx(keyboard);
     if (mouse) UnhookWindowsHookEx(mouse);
     return 0;
@@ -212,7 +269,24 @@ HookThread::~HookThread() {
     if (events_) DestroyWindow(events_);
 }
 
-bool HookThread::Watch(const std::vector<SwitchSource>& sources) {
+unsigned HookThread::ReadJoystick(unsigned joystick, bool allButtons, std::uint32_t& buttons) {
+    if (allButtons) {
+        JOYINFOEX state{};
+        state.dwSize = sizeof state;
+        state.dwFlags = JOY_RETURNBUTTONS;
+        const MMRESULT result = joyGetPosEx(joystick, &state);
+        buttons = state.dwButtons;
+        return result;
+    }
+    JOYINFO state{};
+    const MMRESULT result = joyGetPos(joystick, &state);
+    buttons = state.wButtons;
+    return result;
+}
+
+bool HookThread::Watch(const Watching& watching) {
+    const std::vector<SwitchSource>& sources = watching.sources;
+    const bool anything = !sources.empty() || watching.joystick >= 0 || watching.learning;
     // The new hooks go in before the old ones come out: the newest hook is
     // called first, so the sources are taken all the time.
     const std::shared_ptr<Shared> old = shared_;
@@ -226,13 +300,17 @@ bool HookThread::Watch(const std::vector<SwitchSource>& sources) {
     looks_.assign(sources.size(), {0, 0});
     ++generation_;
 
-    bool started = sources.empty();
-    bool complete = sources.empty();
-    if (!sources.empty() && events_ && SwitchEventMessage() != 0) {
+    bool started = !anything;
+    bool complete = !anything;
+    if (anything && events_ && SwitchEventMessage() != 0 && JoystickMessage() != 0 && LearnMessage() != 0) {
         auto hook = std::make_shared<Shared>(sources.size());
         hook->target = events_;
         hook->generation = generation_;
         hook->stateKeys = states_;
+        hook->joystick = watching.joystick;
+        hook->allButtons = watching.allButtons;
+        hook->learning = watching.learning;
+        hook->readJoystick = readJoystick;
         for (std::size_t i = 0; i < sources.size(); ++i) {
             const SwitchSource& source = sources[i];
             hook->isKey.push_back(source.kind == SwitchSource::kKey);
@@ -315,18 +393,26 @@ bool HookThread::Working() {
 }
 
 LRESULT CALLBACK HookThread::EventProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const UINT switchEvent = SwitchEventMessage();
-    if (switchEvent == 0 || message != switchEvent) return DefWindowProcW(window, message, wParam, lParam);
+    const UINT switchEvent = SwitchEventMessage(), joystickEvent = JoystickMessage(), learnEvent = LearnMessage();
+    if (message == 0 || (message != switchEvent && message != joystickEvent && message != learnEvent))
+        return DefWindowProcW(window, message, wParam, lParam);
     auto* self = reinterpret_cast<HookThread*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     // A post of hooks since replaced may name a source of another list.
-    if (!self || !self->onEvent_ || wParam >> 32 != self->generation_) return 0;
+    if (!self || wParam >> 32 != self->generation_) return 0;
     // Both times come from the system's millisecond count, which wraps.
     const DWORD age = GetTickCount() - static_cast<DWORD>(lParam);
-    const Event event{static_cast<std::size_t>(wParam & 0xFFFFFFFF) >> 1, (wParam & 1) != 0,
-                      age > 0x7FFFFFFF ? 0 : age};  // a time a little ahead of the count
-    const OnEvent onEvent = self->onEvent_;
+    const std::uint32_t ageMs = age > 0x7FFFFFFF ? 0 : age;  // a time a little ahead of the count
+    const std::uint32_t low = static_cast<std::uint32_t>(wParam & 0xFFFFFFFF);
     try {
-        onEvent(event);
+        if (message == switchEvent) {
+            if (const OnEvent onEvent = self->onEvent_) onEvent({low >> 1, (low & 1) != 0, ageMs});
+        } else if (message == joystickEvent) {
+            if (const auto onJoystick = self->onJoystick) onJoystick(low, ageMs);
+        } else if (const auto onLearn = self->onLearn) {
+            const SwitchSource source{(low >> 9) & 1 ? SwitchSource::kMouseButton : SwitchSource::kKey,
+                                      static_cast<std::uint8_t>(low >> 1)};
+            onLearn(source, (low & 1) != 0, ageMs);
+        }
     } catch (...) {
         // Nothing may cross the system's call.
     }

@@ -9,7 +9,10 @@
 // procedure notes the event with the time the system gave it and posts it to
 // a message-only window of the user-interface thread, whose window procedure
 // reports it. A posted message reaches that window in any message loop of
-// its thread, modal ones included.
+// its thread, modal ones included. The same thread samples the joystick of a
+// switch every 10 ms, so that a short press between two ticks is seen
+// however busy the user-interface thread is, and, while a switch is being
+// learned, reports every key and mouse button without taking any.
 
 #include <windows.h>
 
@@ -37,6 +40,23 @@ public:
         std::uint32_t ageMs;  // how long before the report the system saw it
     };
     using OnEvent = std::function<void(const Event&)>;
+    // What the hook thread watches besides the switches' keys and buttons.
+    struct Watching {
+        std::vector<SwitchSource> sources;
+        int joystick = -1;  // the joystick sampled, or -1: none
+        bool allButtons = false;  // its 32 buttons (joyGetPosEx), not 4
+        bool learning = false;    // every key and button reported, none taken
+    };
+    // How the joystick is read: the system's result (0: it answers) and its
+    // buttons. A test may put its own in place before Watch.
+    using JoystickReader = unsigned (*)(unsigned joystick, bool allButtons, std::uint32_t& buttons);
+    static unsigned ReadJoystick(unsigned joystick, bool allButtons, std::uint32_t& buttons);
+    JoystickReader readJoystick = ReadJoystick;
+    // Called on the thread that made this object, like onEvent: the
+    // joystick's buttons at a change, and a key's or button's move while
+    // learning.
+    std::function<void(std::uint32_t buttons, std::uint32_t ageMs)> onJoystick;
+    std::function<void(const SwitchSource& source, bool down, std::uint32_t ageMs)> onLearn;
 
     // Makes the window that the events are posted to on the calling thread,
     // which must run a message loop: onEvent is called there.
@@ -49,7 +69,10 @@ public:
     // Ends the hook thread there is, then, unless sources is empty, starts a
     // new one with the hooks these keys and mouse buttons need. False when
     // the system refuses the thread or a hook; a hook that did go in stays.
-    bool Watch(const std::vector<SwitchSource>& sources);
+    bool Watch(const std::vector<SwitchSource>& sources) { return Watch(Watching{sources}); }
+    // The same with the joystick and learning: a thread runs while anything
+    // is watched.
+    bool Watch(const Watching& watching);
     // True while the hooks take their sources: their thread runs, each hook
     // Watch asked for is in, every event was posted, and no watched key or
     // button went down for the system (down now, or pressed since the last

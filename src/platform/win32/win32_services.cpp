@@ -201,7 +201,25 @@ Win32Services::~Win32Services() = default;
 bool Win32Services::WatchSwitches(const std::vector<SwitchSource>& sources,
                                   std::function<void(const SwitchEvent&)> onEvent) {
     onSwitchEvent_ = sources.empty() ? nullptr : std::move(onEvent);
-    if (sources.empty()) {
+    sources_ = sources;
+    return Rewatch();
+}
+
+bool Win32Services::SampleJoystick(unsigned joystickId, bool allButtons,
+                                   std::function<void(std::uint32_t, std::int64_t)> onChange) {
+    onJoystick_ = std::move(onChange);
+    joystick_ = onJoystick_ ? static_cast<int>(joystickId) : -1;
+    allButtons_ = allButtons;
+    return Rewatch() || !onJoystick_;
+}
+
+bool Win32Services::WatchForSwitch(std::function<void(const SwitchSource&, bool, std::int64_t)> onEvent) {
+    onLearn_ = std::move(onEvent);
+    return Rewatch() || !onLearn_;
+}
+
+bool Win32Services::Rewatch() {
+    if (sources_.empty() && joystick_ < 0 && !onLearn_) {
         hooks_.reset();
         return true;
     }
@@ -210,8 +228,14 @@ bool Win32Services::WatchSwitches(const std::vector<SwitchSource>& sources,
             // A copy: the report may watch again, which replaces it.
             if (const auto report = onSwitchEvent_) report({event.source, event.down, event.ageMs});
         });
+        hooks_->onJoystick = [this](std::uint32_t buttons, std::uint32_t ageMs) {
+            if (const auto report = onJoystick_) report(buttons, ageMs);
+        };
+        hooks_->onLearn = [this](const SwitchSource& source, bool down, std::uint32_t ageMs) {
+            if (const auto report = onLearn_) report(source, down, ageMs);
+        };
     }
-    return hooks_->Watch(sources);
+    return hooks_->Watch(HookThread::Watching{sources_, joystick_, allButtons_, static_cast<bool>(onLearn_)});
 }
 
 bool Win32Services::SwitchKeyHookWorks() { return hooks_ && hooks_->Working(); }

@@ -5,6 +5,7 @@
 // watch the switches, on the thread that runs the message loop.
 
 #include <memory>
+#include <vector>
 
 #include "platform/services.h"
 
@@ -39,6 +40,9 @@ public:
     bool WatchSwitches(const std::vector<SwitchSource>& sources,
                        std::function<void(const SwitchEvent&)> onEvent) override;
     bool SwitchKeyHookWorks() override;
+    bool SampleJoystick(unsigned joystickId, bool allButtons,
+                        std::function<void(std::uint32_t, std::int64_t)> onChange) override;
+    bool WatchForSwitch(std::function<void(const SwitchSource&, bool, std::int64_t)> onEvent) override;
     SpeechStart StartSpeech(std::int32_t rate, std::int32_t volume, const std::string& voiceName) override;
     void Speak(const std::string& text) override;
     void SayText(const std::string& text) override;
@@ -52,7 +56,14 @@ public:
 
 private:
     std::unique_ptr<HookThread> hooks_;  // made on the first watch
+    // What the hook thread watches, as the last calls asked; applied at once.
+    bool Rewatch();
+    std::vector<SwitchSource> sources_;
+    int joystick_ = -1;
+    bool allButtons_ = false;
     std::function<void(const SwitchEvent&)> onSwitchEvent_;
+    std::function<void(std::uint32_t, std::int64_t)> onJoystick_;
+    std::function<void(const SwitchSource&, bool, std::int64_t)> onLearn_;
     std::unique_ptr<SapiVoice> voice_;  // made by StartSpeech
 };
 

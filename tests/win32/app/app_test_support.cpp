@@ -169,7 +169,12 @@ void ProgramTest::WriteSheet(const std::wstring& file, const std::string& id, co
 }
 
 void ProgramTest::WriteSettings(const std::vector<std::string>& sheets, const std::string& global) const {
-    std::string text = "[global]\r\nSheets=" + std::to_string(sheets.size()) + "\r\n" + global + "[Sheet]\r\n";
+    // Wine has no joystick: a start without a key or mouse switch would ask
+    // for one, which these tests do not answer.
+    const bool named = global.find("SwitchKey=") != std::string::npos || global.find("SwitchMouse=") != std::string::npos ||
+                       global.find("LearnSwitch=") != std::string::npos;
+    std::string text = "[global]\r\nSheets=" + std::to_string(sheets.size()) + "\r\n" +
+                       (named ? "" : "LearnSwitch=0\r\n") + global + "[Sheet]\r\n";
     for (std::size_t i = 0; i < sheets.size(); ++i)
         text += "DefFile" + std::to_string(i) + "=" + sheets[i] + "\r\n";
     ASSERT_TRUE(folder.WriteSettings(Utf8ToCp932(text)));

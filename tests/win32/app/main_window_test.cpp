@@ -71,12 +71,13 @@ struct Indicator {
 };
 
 const Indicator kIndicators[] = {
-    // Wine's joyGetPos answers 165 without a joystick: not connected.
-    {"joystick", &TForm1::JoystickLabel, 0, 104, L"ジョイスティック未接続", true},
-    {"key touch", &TForm1::TouchLabel, 104, 66, L"キータッチ音", false},
-    {"shift lock", &TForm1::ShiftLockLabel, 170, 70, L"Shiftキーロック", false},
-    {"ctrl lock", &TForm1::CtrlLockLabel, 240, 70, L"Ctrlキーロック", false},
-    {"alt lock", &TForm1::AltLockLabel, 310, 70, L"Altキーロック", false},
+    // Wine's joyGetPos answers 165 without a joystick, and the samples name
+    // no key or mouse switch: the panel asks for one.
+    {"joystick", &TForm1::JoystickLabel, 0, 126, L"スイッチを2回押してください", true},
+    {"key touch", &TForm1::TouchLabel, 126, 56, L"キータッチ音", false},
+    {"shift lock", &TForm1::ShiftLockLabel, 182, 70, L"Shiftキーロック", false},
+    {"ctrl lock", &TForm1::CtrlLockLabel, 252, 66, L"Ctrlキーロック", false},
+    {"alt lock", &TForm1::AltLockLabel, 318, 61, L"Altキーロック", false},
 };
 
 TEST_F(SamplesProgram, StatusIndicatorsSitOnThePanelWithTheirCaptions) {
