@@ -60,7 +60,10 @@ public:
     std::size_t size() const { return keyAt_.size(); }
     std::size_t Inputs() const { return inputs_; }
 
+    std::uint64_t Generation() const { return generation_; }
+
     void Clear() {
+        ++generation_;
         keys_.clear();
         keyAt_.clear();
         hashes_.clear();
@@ -121,12 +124,69 @@ public:
                 ime_[static_cast<std::size_t>(next)] = ImeOf(from);
                 steps_[id * inputs_] = {next, 0, -1, quiet};
             }
-            stepped_[id] = true;
+            stepped_[id] = 1;
         }
         std::copy_n(steps_.begin() + static_cast<std::ptrdiff_t>(id * inputs_), inputs_, out);
     }
 
     const std::u32string& Typed(std::uint32_t text) const { return texts_[text]; }
+    std::size_t TextCount() const { return texts_.size(); }
+
+    // The fewest ticks from each state to one whose tick types a text that
+    // `wanted` marks (by number), over the steps worked out so far, no more
+    // than `cap`; a state not yet stepped might type it at once, so it
+    // counts 0. A step never costs less than what it leads to less its
+    // ticks, so a search may pass over a state this says is too far.
+    void DistancesTo(const std::vector<bool>& wanted, std::uint8_t cap, std::vector<std::uint8_t>& out) const {
+        const std::size_t count = size();
+        out.assign(count, cap);
+        std::vector<std::uint32_t> at(count + 1, 0);
+        std::vector<bool> typesIt(count, false);
+        for (std::size_t id = 0; id < count; ++id) {
+            if (!stepped_[id]) continue;
+            for (std::size_t input = 0; input < inputs_; ++input) {
+                const Step& step = steps_[id * inputs_ + input];
+                if (step.next < 0) continue;
+                if (step.typed != 0) {
+                    if (wanted[step.typed]) typesIt[id] = true;
+                } else {
+                    ++at[static_cast<std::size_t>(step.next) + 1];
+                }
+            }
+        }
+        for (std::size_t id = 0; id < count; ++id) at[id + 1] += at[id];
+        std::vector<std::pair<std::uint32_t, std::int32_t>> into(at[count]);  // who steps into each state
+        std::vector<std::uint32_t> fill(at.begin(), at.end() - 1);
+        for (std::size_t id = 0; id < count; ++id) {
+            if (!stepped_[id]) continue;
+            for (std::size_t input = 0; input < inputs_; ++input) {
+                const Step& step = steps_[id * inputs_ + input];
+                if (step.next >= 0 && step.typed == 0)
+                    into[fill[static_cast<std::size_t>(step.next)]++] = {static_cast<std::uint32_t>(id), step.ticks};
+            }
+        }
+        std::vector<std::vector<std::uint32_t>> buckets(cap);
+        for (std::size_t id = 0; id < count; ++id) {
+            if (!stepped_[id] || typesIt[id]) {
+                out[id] = 0;
+                buckets[0].push_back(static_cast<std::uint32_t>(id));
+            }
+        }
+        for (std::size_t d = 0; d < cap; ++d) {
+            for (std::size_t k = 0; k < buckets[d].size(); ++k) {
+                const std::uint32_t to = buckets[d][k];
+                if (out[to] != d) continue;
+                for (std::uint32_t e = at[to]; e < at[to + 1]; ++e) {
+                    const auto [from, ticks] = into[e];
+                    const std::size_t through = d + static_cast<std::size_t>(ticks);
+                    if (through < out[from]) {
+                        out[from] = static_cast<std::uint8_t>(through);
+                        buckets[through].push_back(from);
+                    }
+                }
+            }
+        }
+    }
 
 private:
     // One input's tick from the state being stepped.
@@ -223,7 +283,7 @@ private:
         keys_ += key;
         hashes_.push_back(h);
         steps_.resize(steps_.size() + inputs_);
-        stepped_.push_back(false);
+        stepped_.push_back(0);
         ime_.push_back(0);
         slots_[slot] = id + 1;
         // Open addressing: the table is at least twice the states.
@@ -257,10 +317,11 @@ private:
     std::vector<std::size_t> hashes_;  // of each key
     std::vector<std::uint32_t> slots_;  // state number + 1
     std::vector<Step> steps_;          // Inputs() a state
-    std::vector<bool> stepped_;
+    std::vector<std::uint8_t> stepped_;  // a byte each: read at every state a search reaches
     std::vector<std::uint8_t> ime_;  // by state number: kImeOn, kRomajiPending
     std::vector<std::u32string> texts_;  // what ticks typed, by number
     std::map<std::u32string, std::uint32_t> textIds_;
+    std::uint64_t generation_ = 0;  // counts the Clears
 };
 
 // From the sources (the states in which the previous characters may have
@@ -281,18 +342,26 @@ public:
         if (graph_.size() > kMaxStates) graph_.Clear();
         ++generation_;
         firings_.clear();
-        for (auto& bucket : buckets_) bucket.clear();
-        buckets_.clear();
+        for (auto& bucket : buckets_) bucket.clear();  // their room is kept for the next search
         for (std::size_t s = 0; s < sources.size(); ++s) Reach(graph_.Intern(sources[s].state), sources[s].cost, -1, 0, 0, s);
         std::vector<Terminal> terminals;
         std::int64_t best = kUnreached;
         StateGraph::Step steps[4];
+        const std::vector<std::uint8_t>& far = Bound(position);
+        const bool imeAhead = position >= text_.size() || MadeByIme(text_[position]);
         for (std::size_t cost = 0; cost < buckets_.size(); ++cost) {
             if (best != kUnreached && static_cast<std::int64_t>(cost) > best + margin_) break;
             for (std::size_t k = 0; k < buckets_[cost].size(); ++k) {
                 if (graph_.size() > kMaxSearchStates) throw NotModelled(TooManyStates());
                 const std::uint32_t n = buckets_[cost][k];
                 if (visits_[n].cost != static_cast<std::int64_t>(cost)) continue;  // reached cheaper since
+                // Every way on from here costs more than the margin lets a
+                // search follow: nothing it finds goes through this state,
+                // and no state it keeps is reached cheapest from here (a
+                // step costs at least the fall in the bound), so passing
+                // over it changes no way found nor which of two equal ways.
+                if (best != kUnreached && n < far.size() && static_cast<std::int64_t>(cost + far[n]) > best + margin_)
+                    continue;
                 graph_.StepsOf(n, steps);
                 const std::size_t source = visits_[n].source;
                 for (std::size_t input = 0; input < graph_.Inputs(); ++input) {
@@ -301,7 +370,7 @@ public:
                     const auto nextCost = static_cast<std::int64_t>(cost) + step.ticks;
                     const char shown = static_cast<char>('0' + input);
                     const std::u32string& typed = graph_.Typed(step.typed);
-                    if (typed.empty() && GoesNowhere(n, step, position)) continue;
+                    if (typed.empty() && !imeAhead && GoesNowhere(n, step)) continue;
                     if (typed.empty()) {
                         Reach(static_cast<std::uint32_t>(step.next), nextCost, static_cast<std::int64_t>(n), shown, step.ticks,
                               source);
@@ -321,6 +390,39 @@ public:
     }
 
 private:
+    // The fewest ticks from each state to a firing that types what the text
+    // has at the position (StateGraph::DistancesTo), by the texts that would
+    // type it: worked out once for them, and again once the graph has grown
+    // by a quarter. A state the graph has not stepped yet counts 0.
+    const std::vector<std::uint8_t>& Bound(std::size_t position) {
+        if (boundsOf_ != graph_.Generation() || bounds_.size() * graph_.size() > kMostBoundBytes) {
+            bounds_.clear();
+            boundsOf_ = graph_.Generation();
+        }
+        std::vector<std::uint32_t> wanted;
+        for (std::uint32_t id = 1; id < graph_.TextCount(); ++id) {
+            const std::u32string& typed = graph_.Typed(id);
+            if (typed.size() <= longest_ && text_.compare(position, typed.size(), typed) == 0) wanted.push_back(id);
+        }
+        const auto entry = bounds_.try_emplace(std::move(wanted)).first;
+        Distances& known = entry->second;
+        if (known.graphSize == 0 || graph_.size() > known.graphSize + known.graphSize / 4) {
+            std::vector<bool> marks(graph_.TextCount(), false);
+            for (std::uint32_t id : entry->first) marks[id] = true;
+            graph_.DistancesTo(marks, kFarthest, known.ticks);
+            known.graphSize = std::max<std::size_t>(graph_.size(), 1);
+        }
+        return known.ticks;
+    }
+    struct Distances {
+        std::size_t graphSize = 0;
+        std::vector<std::uint8_t> ticks;
+    };
+    static constexpr std::uint8_t kFarthest = 255;
+    static constexpr std::size_t kMostBoundBytes = std::size_t{1} << 26;
+    std::map<std::vector<std::uint32_t>, Distances> bounds_;
+    std::uint64_t boundsOf_ = 0;
+
     // A keys label that turns the IME on where the text does not go on with
     // what only the IME makes (a line end or a tab is typed with it off as
     // well): the way would have to turn it off again before typing on, and
@@ -330,8 +432,9 @@ private:
     //
     // Romaji waiting in the IME can only become kana: a way that leaves it
     // there where the text goes on with anything else leads nowhere.
-    bool GoesNowhere(std::uint32_t from, const StateGraph::Step& step, std::size_t position) const {
-        if (position >= text_.size() || MadeByIme(text_[position])) return false;
+    //
+    // Asked only where the text does not go on with what the IME makes.
+    bool GoesNowhere(std::uint32_t from, const StateGraph::Step& step) const {
         const auto to = static_cast<std::uint32_t>(step.next);
         if (graph_.RomajiPending(to)) return true;
         if (imeMixes_ || model_.predicts || step.fired < 0 || graph_.ImeOn(from) || !graph_.ImeOn(to)) return false;
