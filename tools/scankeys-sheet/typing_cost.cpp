@@ -126,7 +126,9 @@ public:
             }
             stepped_[id] = 1;
         }
-        std::copy_n(steps_.begin() + static_cast<std::ptrdiff_t>(id * inputs_), inputs_, out);
+        // One by one: a call to copy two or four steps costs more than they do.
+        const Step* steps = steps_.data() + id * inputs_;
+        for (std::size_t input = 0; input < inputs_; ++input) out[input] = steps[input];
     }
 
     const std::u32string& Typed(std::uint32_t text) const { return texts_[text]; }
@@ -340,7 +342,10 @@ public:
     std::vector<Terminal> Search(const std::vector<Source>& sources, std::size_t position) {
         // The graph's memory is bounded: it starts again between searches.
         if (graph_.size() > kMaxStates) graph_.Clear();
-        ++generation_;
+        if (++generation_ == 0) {  // wrapped round: no visit may look current
+            for (Visit& visit : visits_) visit.generation = 0;
+            generation_ = 1;
+        }
         firings_.clear();
         for (auto& bucket : buckets_) bucket.clear();  // their room is kept for the next search
         for (std::size_t s = 0; s < sources.size(); ++s) Reach(graph_.Intern(sources[s].state), sources[s].cost, -1, 0, 0, s);
@@ -372,7 +377,7 @@ public:
                     const std::u32string& typed = graph_.Typed(step.typed);
                     if (typed.empty() && !imeAhead && GoesNowhere(n, step)) continue;
                     if (typed.empty()) {
-                        Reach(static_cast<std::uint32_t>(step.next), nextCost, static_cast<std::int64_t>(n), shown, step.ticks,
+                        Reach(static_cast<std::uint32_t>(step.next), nextCost, static_cast<std::int32_t>(n), shown, step.ticks,
                               source);
                     } else if (typed.size() <= longest_ && text_.compare(position, typed.size(), typed) == 0) {
                         // The same typing into the same state again costs no
@@ -442,21 +447,22 @@ private:
     }
 
     // How this search reached a state.
+    // Small, as a search reads one for every state it reaches.
     struct Visit {
-        std::uint64_t generation = 0;  // the search that reached it; older: not reached
         std::int64_t cost = 0;
-        std::int64_t parent = -1;  // -1 for a source
-        char input = 0;
+        std::uint32_t generation = 0;  // the search that reached it; older: not reached
+        std::int32_t parent = -1;  // -1 for a source
         std::int32_t ticks = 0;  // of the input
-        std::size_t source = 0;
+        std::uint32_t source = 0;
+        char input = 0;
     };
 
-    void Reach(std::uint32_t n, std::int64_t cost, std::int64_t parent, char input, std::int32_t ticks,
+    void Reach(std::uint32_t n, std::int64_t cost, std::int32_t parent, char input, std::int32_t ticks,
                std::size_t source) {
         if (visits_.size() <= n) visits_.resize(graph_.size());
         Visit& visit = visits_[n];
         if (visit.generation == generation_ && visit.cost <= cost) return;
-        visit = {generation_, cost, parent, input, ticks, source};
+        visit = {cost, generation_, parent, ticks, static_cast<std::uint32_t>(source), input};
         if (buckets_.size() <= static_cast<std::size_t>(cost)) buckets_.resize(static_cast<std::size_t>(cost) + 1);
         buckets_[static_cast<std::size_t>(cost)].push_back(n);
     }
@@ -488,7 +494,7 @@ private:
     const int margin_;
     const std::size_t longest_;  // the most one firing may type
     const bool imeMixes_;        // a label turns the IME off and goes on typing
-    std::uint64_t generation_ = 0;
+    std::uint32_t generation_ = 0;
     std::vector<Visit> visits_;  // by state number
     std::vector<std::vector<std::uint32_t>> buckets_;  // state numbers by cost
     std::unordered_set<std::uint64_t> firings_;  // this search's terminals: length and state
