@@ -399,7 +399,11 @@ private:
     // has at the position (StateGraph::DistancesTo), by the texts that would
     // type it: worked out once for them, and again once the graph has grown
     // by a quarter. A state the graph has not stepped yet counts 0.
+    // With predictions the texts are words, seldom the same twice, and the
+    // graph keeps the word being written: no bound pays for itself there.
     const std::vector<std::uint8_t>& Bound(std::size_t position) {
+        static const std::vector<std::uint8_t> kNone;
+        if (model_.predicts) return kNone;
         if (boundsOf_ != graph_.Generation() || bounds_.size() * graph_.size() > kMostBoundBytes) {
             bounds_.clear();
             boundsOf_ = graph_.Generation();
