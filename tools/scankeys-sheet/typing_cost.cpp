@@ -49,6 +49,9 @@ public:
         std::uint32_t typed = 0;    // what it typed, in Typed(); 0: nothing
         int fired = -1;             // the label it fired last
         std::int32_t ticks = 1;     // the ticks of the input it stands for (a dwell passed over)
+        // The IME of the state it leaves and of the one it leads to (kImeOn,
+        // kRomajiPending), beside the step that a search reads anyway.
+        std::uint8_t imeFrom = 0, imeTo = 0;
     };
 
     StateGraph(const ScanModel& model, bool shortcuts)
@@ -69,7 +72,6 @@ public:
         hashes_.clear();
         steps_.clear();
         stepped_.clear();
-        ime_.clear();
         slots_.assign(1024, 0);
         texts_.assign(1, std::u32string());
         textIds_.clear();
@@ -77,13 +79,11 @@ public:
 
     std::uint32_t Intern(const TypingState& state) {
         KeyTo(state, key_);
-        const std::uint32_t id = Intern(key_);
-        ime_[id] = ImeOf(state);
-        return id;
+        return Intern(key_);
     }
-    // Whether the IME is on in the state, and whether romaji waits in it.
-    bool ImeOn(std::uint32_t id) const { return ime_[id] & kImeOn; }
-    bool RomajiPending(std::uint32_t id) const { return ime_[id] & kRomajiPending; }
+    // A step's IME flags: whether the IME is on in the state, and whether
+    // romaji waits in it.
+    static constexpr std::uint8_t kImeOn = 1, kRomajiPending = 2;
 
     TypingState State(std::uint32_t id) {
         TypingState state = scratch_;
@@ -98,6 +98,7 @@ public:
     void StepsOf(std::uint32_t id, Step* out) {
         if (!stepped_[id]) {
             const TypingState from = State(id);
+            const std::uint8_t fromIme = ImeOf(from);
             for (std::size_t input = 0; input < inputs_; ++input) {
                 Ticked& ticked = ticked_[input];
                 ticked.state = from;
@@ -110,7 +111,8 @@ public:
                 Step step;
                 if (ticked.followed && !(shortcuts_ && HeldDoesNoMore(from, input))) {
                     step.next = static_cast<std::int32_t>(Intern(ticked.key));
-                    ime_[static_cast<std::size_t>(step.next)] = ImeOf(ticked.state);
+                    step.imeFrom = fromIme;
+                    step.imeTo = ImeOf(ticked.state);
                     step.typed = TextId(ticked.typed);
                     step.fired = ticked.fired;
                 }
@@ -121,8 +123,7 @@ public:
                 last.scanner.DwellCount -= quiet;
                 KeyTo(last, key_);
                 const auto next = static_cast<std::int32_t>(Intern(key_));  // may move steps_
-                ime_[static_cast<std::size_t>(next)] = ImeOf(from);
-                steps_[id * inputs_] = {next, 0, -1, quiet};
+                steps_[id * inputs_] = {next, 0, -1, quiet, fromIme, fromIme};
             }
             stepped_[id] = 1;
         }
@@ -200,7 +201,6 @@ private:
         std::string key;
     };
 
-    static constexpr std::uint8_t kImeOn = 1, kRomajiPending = 2;
     static std::uint8_t ImeOf(const TypingState& state) {
         const ImeComposition& ime = state.firing.ime;
         return static_cast<std::uint8_t>((ime.IsOn() ? kImeOn : 0) | (ime.Pending().empty() ? 0 : kRomajiPending));
@@ -286,7 +286,6 @@ private:
         hashes_.push_back(h);
         steps_.resize(steps_.size() + inputs_);
         stepped_.push_back(0);
-        ime_.push_back(0);
         slots_[slot] = id + 1;
         // Open addressing: the table is at least twice the states.
         if (size() * 2 > slots_.size()) {
@@ -320,7 +319,6 @@ private:
     std::vector<std::uint32_t> slots_;  // state number + 1
     std::vector<Step> steps_;          // Inputs() a state
     std::vector<std::uint8_t> stepped_;  // a byte each: read at every state a search reaches
-    std::vector<std::uint8_t> ime_;  // by state number: kImeOn, kRomajiPending
     std::vector<std::u32string> texts_;  // what ticks typed, by number
     std::map<std::u32string, std::uint32_t> textIds_;
     std::uint64_t generation_ = 0;  // counts the Clears
@@ -375,7 +373,7 @@ public:
                     const auto nextCost = static_cast<std::int64_t>(cost) + step.ticks;
                     const char shown = static_cast<char>('0' + input);
                     const std::u32string& typed = graph_.Typed(step.typed);
-                    if (typed.empty() && !imeAhead && GoesNowhere(n, step)) continue;
+                    if (typed.empty() && !imeAhead && GoesNowhere(step)) continue;
                     if (typed.empty()) {
                         Reach(static_cast<std::uint32_t>(step.next), nextCost, static_cast<std::int32_t>(n), shown, step.ticks,
                               source);
@@ -443,10 +441,10 @@ private:
     // there where the text goes on with anything else leads nowhere.
     //
     // Asked only where the text does not go on with what the IME makes.
-    bool GoesNowhere(std::uint32_t from, const StateGraph::Step& step) const {
-        const auto to = static_cast<std::uint32_t>(step.next);
-        if (graph_.RomajiPending(to)) return true;
-        if (imeMixes_ || model_.predicts || step.fired < 0 || graph_.ImeOn(from) || !graph_.ImeOn(to)) return false;
+    bool GoesNowhere(const StateGraph::Step& step) const {
+        if (step.imeTo & StateGraph::kRomajiPending) return true;
+        if (imeMixes_ || model_.predicts || step.fired < 0 || (step.imeFrom & StateGraph::kImeOn) || !(step.imeTo & StateGraph::kImeOn))
+            return false;
         return model_.actions[static_cast<std::size_t>(step.fired)].kind == LabelAction::kKeys;
     }
 
