@@ -49,6 +49,9 @@ public:
         std::uint32_t typed = 0;    // what it typed, in Typed(); 0: nothing
         int fired = -1;             // the label it fired last
         std::int32_t ticks = 1;     // the ticks of the input it stands for (a dwell passed over)
+        // The IME of the state it leaves and of the one it leads to (kImeOn,
+        // kRomajiPending), beside the step that a search reads anyway.
+        std::uint8_t imeFrom = 0, imeTo = 0;
     };
 
     StateGraph(const ScanModel& model, bool shortcuts)
@@ -60,13 +63,15 @@ public:
     std::size_t size() const { return keyAt_.size(); }
     std::size_t Inputs() const { return inputs_; }
 
+    std::uint64_t Generation() const { return generation_; }
+
     void Clear() {
+        ++generation_;
         keys_.clear();
         keyAt_.clear();
         hashes_.clear();
         steps_.clear();
         stepped_.clear();
-        ime_.clear();
         slots_.assign(1024, 0);
         texts_.assign(1, std::u32string());
         textIds_.clear();
@@ -74,13 +79,11 @@ public:
 
     std::uint32_t Intern(const TypingState& state) {
         KeyTo(state, key_);
-        const std::uint32_t id = Intern(key_);
-        ime_[id] = ImeOf(state);
-        return id;
+        return Intern(key_);
     }
-    // Whether the IME is on in the state, and whether romaji waits in it.
-    bool ImeOn(std::uint32_t id) const { return ime_[id] & kImeOn; }
-    bool RomajiPending(std::uint32_t id) const { return ime_[id] & kRomajiPending; }
+    // A step's IME flags: whether the IME is on in the state, and whether
+    // romaji waits in it.
+    static constexpr std::uint8_t kImeOn = 1, kRomajiPending = 2;
 
     TypingState State(std::uint32_t id) {
         TypingState state = scratch_;
@@ -95,6 +98,7 @@ public:
     void StepsOf(std::uint32_t id, Step* out) {
         if (!stepped_[id]) {
             const TypingState from = State(id);
+            const std::uint8_t fromIme = ImeOf(from);
             for (std::size_t input = 0; input < inputs_; ++input) {
                 Ticked& ticked = ticked_[input];
                 ticked.state = from;
@@ -107,7 +111,8 @@ public:
                 Step step;
                 if (ticked.followed && !(shortcuts_ && HeldDoesNoMore(from, input))) {
                     step.next = static_cast<std::int32_t>(Intern(ticked.key));
-                    ime_[static_cast<std::size_t>(step.next)] = ImeOf(ticked.state);
+                    step.imeFrom = fromIme;
+                    step.imeTo = ImeOf(ticked.state);
                     step.typed = TextId(ticked.typed);
                     step.fired = ticked.fired;
                 }
@@ -118,15 +123,73 @@ public:
                 last.scanner.DwellCount -= quiet;
                 KeyTo(last, key_);
                 const auto next = static_cast<std::int32_t>(Intern(key_));  // may move steps_
-                ime_[static_cast<std::size_t>(next)] = ImeOf(from);
-                steps_[id * inputs_] = {next, 0, -1, quiet};
+                steps_[id * inputs_] = {next, 0, -1, quiet, fromIme, fromIme};
             }
-            stepped_[id] = true;
+            stepped_[id] = 1;
         }
-        std::copy_n(steps_.begin() + static_cast<std::ptrdiff_t>(id * inputs_), inputs_, out);
+        // One by one: a call to copy two or four steps costs more than they do.
+        const Step* steps = steps_.data() + id * inputs_;
+        for (std::size_t input = 0; input < inputs_; ++input) out[input] = steps[input];
     }
 
     const std::u32string& Typed(std::uint32_t text) const { return texts_[text]; }
+    std::size_t TextCount() const { return texts_.size(); }
+
+    // The fewest ticks from each state to one whose tick types a text that
+    // `wanted` marks (by number), over the steps worked out so far, no more
+    // than `cap`; a state not yet stepped might type it at once, so it
+    // counts 0. A step never costs less than what it leads to less its
+    // ticks, so a search may pass over a state this says is too far.
+    void DistancesTo(const std::vector<bool>& wanted, std::uint8_t cap, std::vector<std::uint8_t>& out) const {
+        const std::size_t count = size();
+        out.assign(count, cap);
+        std::vector<std::uint32_t> at(count + 1, 0);
+        std::vector<bool> typesIt(count, false);
+        for (std::size_t id = 0; id < count; ++id) {
+            if (!stepped_[id]) continue;
+            for (std::size_t input = 0; input < inputs_; ++input) {
+                const Step& step = steps_[id * inputs_ + input];
+                if (step.next < 0) continue;
+                if (step.typed != 0) {
+                    if (wanted[step.typed]) typesIt[id] = true;
+                } else {
+                    ++at[static_cast<std::size_t>(step.next) + 1];
+                }
+            }
+        }
+        for (std::size_t id = 0; id < count; ++id) at[id + 1] += at[id];
+        std::vector<std::pair<std::uint32_t, std::int32_t>> into(at[count]);  // who steps into each state
+        std::vector<std::uint32_t> fill(at.begin(), at.end() - 1);
+        for (std::size_t id = 0; id < count; ++id) {
+            if (!stepped_[id]) continue;
+            for (std::size_t input = 0; input < inputs_; ++input) {
+                const Step& step = steps_[id * inputs_ + input];
+                if (step.next >= 0 && step.typed == 0)
+                    into[fill[static_cast<std::size_t>(step.next)]++] = {static_cast<std::uint32_t>(id), step.ticks};
+            }
+        }
+        std::vector<std::vector<std::uint32_t>> buckets(cap);
+        for (std::size_t id = 0; id < count; ++id) {
+            if (!stepped_[id] || typesIt[id]) {
+                out[id] = 0;
+                buckets[0].push_back(static_cast<std::uint32_t>(id));
+            }
+        }
+        for (std::size_t d = 0; d < cap; ++d) {
+            for (std::size_t k = 0; k < buckets[d].size(); ++k) {
+                const std::uint32_t to = buckets[d][k];
+                if (out[to] != d) continue;
+                for (std::uint32_t e = at[to]; e < at[to + 1]; ++e) {
+                    const auto [from, ticks] = into[e];
+                    const std::size_t through = d + static_cast<std::size_t>(ticks);
+                    if (through < out[from]) {
+                        out[from] = static_cast<std::uint8_t>(through);
+                        buckets[through].push_back(from);
+                    }
+                }
+            }
+        }
+    }
 
 private:
     // One input's tick from the state being stepped.
@@ -138,7 +201,6 @@ private:
         std::string key;
     };
 
-    static constexpr std::uint8_t kImeOn = 1, kRomajiPending = 2;
     static std::uint8_t ImeOf(const TypingState& state) {
         const ImeComposition& ime = state.firing.ime;
         return static_cast<std::uint8_t>((ime.IsOn() ? kImeOn : 0) | (ime.Pending().empty() ? 0 : kRomajiPending));
@@ -223,8 +285,7 @@ private:
         keys_ += key;
         hashes_.push_back(h);
         steps_.resize(steps_.size() + inputs_);
-        stepped_.push_back(false);
-        ime_.push_back(0);
+        stepped_.push_back(0);
         slots_[slot] = id + 1;
         // Open addressing: the table is at least twice the states.
         if (size() * 2 > slots_.size()) {
@@ -257,10 +318,10 @@ private:
     std::vector<std::size_t> hashes_;  // of each key
     std::vector<std::uint32_t> slots_;  // state number + 1
     std::vector<Step> steps_;          // Inputs() a state
-    std::vector<bool> stepped_;
-    std::vector<std::uint8_t> ime_;  // by state number: kImeOn, kRomajiPending
+    std::vector<std::uint8_t> stepped_;  // a byte each: read at every state a search reaches
     std::vector<std::u32string> texts_;  // what ticks typed, by number
     std::map<std::u32string, std::uint32_t> textIds_;
+    std::uint64_t generation_ = 0;  // counts the Clears
 };
 
 // From the sources (the states in which the previous characters may have
@@ -279,20 +340,31 @@ public:
     std::vector<Terminal> Search(const std::vector<Source>& sources, std::size_t position) {
         // The graph's memory is bounded: it starts again between searches.
         if (graph_.size() > kMaxStates) graph_.Clear();
-        ++generation_;
+        if (++generation_ == 0) {  // wrapped round: no visit may look current
+            for (Visit& visit : visits_) visit.generation = 0;
+            generation_ = 1;
+        }
         firings_.clear();
-        for (auto& bucket : buckets_) bucket.clear();
-        buckets_.clear();
+        for (auto& bucket : buckets_) bucket.clear();  // their room is kept for the next search
         for (std::size_t s = 0; s < sources.size(); ++s) Reach(graph_.Intern(sources[s].state), sources[s].cost, -1, 0, 0, s);
         std::vector<Terminal> terminals;
         std::int64_t best = kUnreached;
         StateGraph::Step steps[4];
+        const std::vector<std::uint8_t>& far = Bound(position);
+        const bool imeAhead = position >= text_.size() || MadeByIme(text_[position]);
         for (std::size_t cost = 0; cost < buckets_.size(); ++cost) {
             if (best != kUnreached && static_cast<std::int64_t>(cost) > best + margin_) break;
             for (std::size_t k = 0; k < buckets_[cost].size(); ++k) {
                 if (graph_.size() > kMaxSearchStates) throw NotModelled(TooManyStates());
                 const std::uint32_t n = buckets_[cost][k];
                 if (visits_[n].cost != static_cast<std::int64_t>(cost)) continue;  // reached cheaper since
+                // Every way on from here costs more than the margin lets a
+                // search follow: nothing it finds goes through this state,
+                // and no state it keeps is reached cheapest from here (a
+                // step costs at least the fall in the bound), so passing
+                // over it changes no way found nor which of two equal ways.
+                if (best != kUnreached && n < far.size() && static_cast<std::int64_t>(cost + far[n]) > best + margin_)
+                    continue;
                 graph_.StepsOf(n, steps);
                 const std::size_t source = visits_[n].source;
                 for (std::size_t input = 0; input < graph_.Inputs(); ++input) {
@@ -301,9 +373,9 @@ public:
                     const auto nextCost = static_cast<std::int64_t>(cost) + step.ticks;
                     const char shown = static_cast<char>('0' + input);
                     const std::u32string& typed = graph_.Typed(step.typed);
-                    if (typed.empty() && GoesNowhere(n, step, position)) continue;
+                    if (typed.empty() && !imeAhead && GoesNowhere(step)) continue;
                     if (typed.empty()) {
-                        Reach(static_cast<std::uint32_t>(step.next), nextCost, static_cast<std::int64_t>(n), shown, step.ticks,
+                        Reach(static_cast<std::uint32_t>(step.next), nextCost, static_cast<std::int32_t>(n), shown, step.ticks,
                               source);
                     } else if (typed.size() <= longest_ && text_.compare(position, typed.size(), typed) == 0) {
                         // The same typing into the same state again costs no
@@ -321,6 +393,43 @@ public:
     }
 
 private:
+    // The fewest ticks from each state to a firing that types what the text
+    // has at the position (StateGraph::DistancesTo), by the texts that would
+    // type it: worked out once for them, and again once the graph has grown
+    // by a quarter. A state the graph has not stepped yet counts 0.
+    // With predictions the texts are words, seldom the same twice, and the
+    // graph keeps the word being written: no bound pays for itself there.
+    const std::vector<std::uint8_t>& Bound(std::size_t position) {
+        static const std::vector<std::uint8_t> kNone;
+        if (model_.predicts) return kNone;
+        if (boundsOf_ != graph_.Generation() || bounds_.size() * graph_.size() > kMostBoundBytes) {
+            bounds_.clear();
+            boundsOf_ = graph_.Generation();
+        }
+        std::vector<std::uint32_t> wanted;
+        for (std::uint32_t id = 1; id < graph_.TextCount(); ++id) {
+            const std::u32string& typed = graph_.Typed(id);
+            if (typed.size() <= longest_ && text_.compare(position, typed.size(), typed) == 0) wanted.push_back(id);
+        }
+        const auto entry = bounds_.try_emplace(std::move(wanted)).first;
+        Distances& known = entry->second;
+        if (known.graphSize == 0 || graph_.size() > known.graphSize + known.graphSize / 4) {
+            std::vector<bool> marks(graph_.TextCount(), false);
+            for (std::uint32_t id : entry->first) marks[id] = true;
+            graph_.DistancesTo(marks, kFarthest, known.ticks);
+            known.graphSize = std::max<std::size_t>(graph_.size(), 1);
+        }
+        return known.ticks;
+    }
+    struct Distances {
+        std::size_t graphSize = 0;
+        std::vector<std::uint8_t> ticks;
+    };
+    static constexpr std::uint8_t kFarthest = 255;
+    static constexpr std::size_t kMostBoundBytes = std::size_t{1} << 26;
+    std::map<std::vector<std::uint32_t>, Distances> bounds_;
+    std::uint64_t boundsOf_ = 0;
+
     // A keys label that turns the IME on where the text does not go on with
     // what only the IME makes (a line end or a tab is typed with it off as
     // well): the way would have to turn it off again before typing on, and
@@ -330,30 +439,32 @@ private:
     //
     // Romaji waiting in the IME can only become kana: a way that leaves it
     // there where the text goes on with anything else leads nowhere.
-    bool GoesNowhere(std::uint32_t from, const StateGraph::Step& step, std::size_t position) const {
-        if (position >= text_.size() || MadeByIme(text_[position])) return false;
-        const auto to = static_cast<std::uint32_t>(step.next);
-        if (graph_.RomajiPending(to)) return true;
-        if (imeMixes_ || model_.predicts || step.fired < 0 || graph_.ImeOn(from) || !graph_.ImeOn(to)) return false;
+    //
+    // Asked only where the text does not go on with what the IME makes.
+    bool GoesNowhere(const StateGraph::Step& step) const {
+        if (step.imeTo & StateGraph::kRomajiPending) return true;
+        if (imeMixes_ || model_.predicts || step.fired < 0 || (step.imeFrom & StateGraph::kImeOn) || !(step.imeTo & StateGraph::kImeOn))
+            return false;
         return model_.actions[static_cast<std::size_t>(step.fired)].kind == LabelAction::kKeys;
     }
 
     // How this search reached a state.
+    // Small, as a search reads one for every state it reaches.
     struct Visit {
-        std::uint64_t generation = 0;  // the search that reached it; older: not reached
         std::int64_t cost = 0;
-        std::int64_t parent = -1;  // -1 for a source
-        char input = 0;
+        std::uint32_t generation = 0;  // the search that reached it; older: not reached
+        std::int32_t parent = -1;  // -1 for a source
         std::int32_t ticks = 0;  // of the input
-        std::size_t source = 0;
+        std::uint32_t source = 0;
+        char input = 0;
     };
 
-    void Reach(std::uint32_t n, std::int64_t cost, std::int64_t parent, char input, std::int32_t ticks,
+    void Reach(std::uint32_t n, std::int64_t cost, std::int32_t parent, char input, std::int32_t ticks,
                std::size_t source) {
         if (visits_.size() <= n) visits_.resize(graph_.size());
         Visit& visit = visits_[n];
         if (visit.generation == generation_ && visit.cost <= cost) return;
-        visit = {generation_, cost, parent, input, ticks, source};
+        visit = {cost, generation_, parent, ticks, static_cast<std::uint32_t>(source), input};
         if (buckets_.size() <= static_cast<std::size_t>(cost)) buckets_.resize(static_cast<std::size_t>(cost) + 1);
         buckets_[static_cast<std::size_t>(cost)].push_back(n);
     }
@@ -385,7 +496,7 @@ private:
     const int margin_;
     const std::size_t longest_;  // the most one firing may type
     const bool imeMixes_;        // a label turns the IME off and goes on typing
-    std::uint64_t generation_ = 0;
+    std::uint32_t generation_ = 0;
     std::vector<Visit> visits_;  // by state number
     std::vector<std::vector<std::uint32_t>> buckets_;  // state numbers by cost
     std::unordered_set<std::uint64_t> firings_;  // this search's terminals: length and state
