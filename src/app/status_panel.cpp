@@ -47,8 +47,6 @@ namespace {
 
 // Pace limits of the commands that change it.
 constexpr std::int32_t kFastestMs = 200, kSlowestMs = 10000;
-// Where the question to quit begins: over the Ctrl and Alt lock indicators.
-constexpr std::int32_t kQuitLeft = 240;
 
 }  // namespace
 
@@ -75,10 +73,12 @@ void TForm1::ShowScanState(const std::string& pace) {
     }
     // The question is longer than the bar's place: for its few seconds it
     // takes the lock indicators' place too.
-    if (quitAsked_)
-        ScanStateLabel->SetBounds(kQuitLeft, 2, 499 - kQuitLeft, 20);
-    else
+    if (quitAsked_) {
+        const std::int32_t left = CtrlLockLabel->Left();  // over the Ctrl and Alt lock indicators
+        ScanStateLabel->SetBounds(left, 2, 499 - left, 20);
+    } else {
         ScanStateLabel->SetBounds(383, 2, 116, 20);
+    }
     ScanStateLabel->SetCaption(text);
     ScanStateLabel->SetVisible(!text.empty());
     ProgressBar1->SetVisible(text.empty());

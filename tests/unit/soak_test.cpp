@@ -57,9 +57,13 @@ protected:
 
 TEST_F(SoakTest, InvariantsHoldOverManyRandomTicks) {
     // A press here is the switch down at a tick after one that saw it up:
-    // the polled reading.
+    // the polled reading. A tick fires every timer, the question to quit's
+    // too, which would take it back before any press could answer it: the
+    // quit at once, so that the commands that close still end a run. And no
+    // hold cancels a dialog, so that a press in one acts at its tick, as
+    // this check counts presses (the method soak below keeps the hold).
     std::string settings = dir.Read("scankeys.ini");
-    settings.insert(settings.find("[global]") + 8, "\r\nLatchPress=0");
+    settings.insert(settings.find("[global]") + 8, "\r\nLatchPress=0\r\nQuitConfirm=0\r\nCancelHold=0");
     dir.Write("scankeys.ini", settings);
     const char* env = std::getenv("SCANKEYS_SOAK_TICKS");
     const long ticks = env ? std::atol(env) : 1000000;
@@ -85,14 +89,6 @@ TEST_F(SoakTest, InvariantsHoldOverManyRandomTicks) {
         if (pressStack_.size() < 3 && percent(random) < 30) SoakTick(randomState());
     };
     services.windows = {{0x700, 1000, true}};
-    // A tick here fires every timer, the question to quit's too, which would
-    // take it back before any press could answer it: the quit at once, so
-    // that the commands that close still end a run. And no hold cancels a
-    // dialog, so that a press in one acts at its tick, as this check counts
-    // presses (the method soak below keeps the hold).
-    std::string settings = dir.Read("scankeys.ini");
-    settings.insert(settings.find("[global]") + 8, "\r\nQuitConfirm=0\r\nCancelHold=0");
-    dir.Write("scankeys.ini", settings);
     long restarts = 0, actions = 0;
     for (long t = 0; t < ticks; ++t) {
         if (!form || app.Terminated() || form->PageControl1->PageCount() == 0) {
