@@ -144,6 +144,7 @@ void Scanner::ActOnSwitches(ScanOutput& out, const SwitchEdges& edges, bool atTi
         case HoldToScan: HoldToScanning(out, edges, atTick); break;
         default: AutomaticScanning(out, edges, atTick); break;
     }
+    Started = true;
 }
 
 // The first switch's press does what the mode says; idle ticks move the
@@ -237,6 +238,13 @@ void Scanner::IdleTick(ScanOutput& out) {
         CountDwell(out);
     } else if (RestCount > 0) {
         --RestCount;
+    } else if (ScanMode == ScanGroups && !Started && settings.FirstWait > 0) {
+        // The first round after the start begins on the first group, with
+        // its rest, as every round after a return does.
+        ScanPage& page = *Scanned(out);
+        out.PaintGroup(page, true);
+        out.SayGroup(page);
+        RestCount = settings.FirstWait;
     } else if (ScanMode == ScanItems && settings.ScanLoops > 0 && Scanned(out) && ItemWouldWrap(out, *Scanned(out)) &&
                ++RoundCount >= settings.ScanLoops) {
         ReturnToGroupScan(out);

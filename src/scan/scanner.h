@@ -133,6 +133,7 @@ public:
     bool Holding = false;         // hold-to-scan: a hold that began while scanning is on
     bool Paused = false;          // nothing moves until the next press, which only resumes
     bool Ringing = false;         // the call bell sounds until the next press, which only stops it
+    bool Started = false;         // the switches have been acted on since the start
     // The first switch and step scanning's second.
     std::array<SwitchInput, 2> switches;
 
@@ -193,6 +194,7 @@ private:
         io.Field(scanner.Holding);
         io.Field(scanner.Paused);
         io.Field(scanner.Ringing);
+        io.Field(scanner.Started);
         io.Field(scanner.active_);
         PageFields(scanner.pages_, io);
         for (auto& input : scanner.switches) SwitchInput::KeyFields(input, io);

@@ -143,22 +143,24 @@ TEST_F(ScanMethodsTest, TracesOfEveryMethodAndOption) {
         {"hold-to-scan: the dwell counts on while the firing press is held", hold + "Wait=3\r\n", "11010111100",
          "g gABC iA iA sA100 sA100!A sA66 sA33 g3 g3 g3"},
 
-        // FirstWait: rest ticks where EnterItemScan and ReturnToGroupScan
-        // put the highlight.
-        {"FirstWait on the first label", "FirstWait=2\r\n", "010000", "gABC iA iA iA iB iC"},
-        {"FirstWait after the dwell", "FirstWait=1\r\nWait=1\r\n", "0101000", "gABC iA iA sA100 g3 g3 g1"},
-        {"a press during the rest", "FirstWait=3\r\n", "0101", "gABC iA iA sA100"},
+        // FirstWait: rest ticks where the start, EnterItemScan and
+        // ReturnToGroupScan put the highlight.
+        {"FirstWait at the start: the first group, with its rest", "FirstWait=1\r\n", "000", "g1 g1 gABC"},
+        {"FirstWait on the first label", "FirstWait=2\r\n", "000010000", "g1 g1 g1 gABC iA iA iA iB iC"},
+        {"FirstWait after the dwell", "FirstWait=1\r\nWait=1\r\n", "000101000", "g1 g1 gABC iA iA sA100 g3 g3 g1"},
+        {"a press during the rest", "FirstWait=3\r\n", "1", "i1"},
+        {"a press during a later rest", "FirstWait=3\r\n", "00000101", "g1 g1 g1 g1 gABC iA iA sA100"},
 
         // ScanLoops: the group is left on the tick that would wrap it again.
         {"ScanLoops 1", "ScanLoops=1\r\n", "01000000", "gABC iA iB iC g3 g1 gABC g3"},
         {"ScanLoops 2", "ScanLoops=2\r\n", "010000000", "gABC iA iB iC iA iB iC g3 g1"},
-        {"ScanLoops with FirstWait", "ScanLoops=1\r\nFirstWait=1\r\n", "0100000", "gABC iA iA iB iC g3 g3"},
+        {"ScanLoops with FirstWait", "ScanLoops=1\r\nFirstWait=1\r\n", "000100000", "g1 g1 gABC iA iA iB iC g3 g3"},
         {"ScanLoops on a group of one label", "ScanLoops=1\r\n", "10", "i1 gABC"},
 
         // RepeatFire=0: a label fires once and scanning goes on at once.
         {"RepeatFire 0", "RepeatFire=0\r\n", "0101010", "gABC iA iB sB100 sB80 g3!B g1"},
-        {"RepeatFire 0 with FirstWait", "RepeatFire=0\r\nFirstWait=1\r\n", "01010100",
-         "gABC iA iA sA100 sA80 g3!A g3 g1"},
+        {"RepeatFire 0 with FirstWait", "RepeatFire=0\r\nFirstWait=1\r\n", "0001010100",
+         "g1 g1 gABC iA iA sA100 sA80 g3!A g3 g1"},
 
         // IgnoreRepeat, measured on the ticks (1000 ms apart).
         {"IgnoreRepeat", "IgnoreRepeat=2500\r\n", "0101010101", "gABC iA iB iC iA sA100 sA80 sA60 sA40 sA40!A"},
