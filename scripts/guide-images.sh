@@ -70,6 +70,18 @@ for text in 文章.txt かな.txt; do
     [ -s "$sheets/$text" ] || { echo "guide-images: no example text $text in docs/ja" >&2; exit 1; }
 done
 
+# The samples with no switch named, as at a first start: the panel asks for
+# one; and the phrase sheet alone, F12 acting at once, to show a said phrase.
+learn="$work/learn"
+mkdir "$learn"
+cp build/windows/src/scankeys.exe samples/*.ini "$learn/"
+sed -i -E -e 's/^Top=[^\r]*/Top=40/' -e 's/^Left=[^\r]*/Left=40/' -e 's/^Timer=[^\r]*/Timer=4000/' "$learn/scankeys.ini"
+phrases="$work/phrases"
+mkdir "$phrases"
+cp build/windows/src/scankeys.exe samples/phrases.ini "$phrases/"
+printf '%s\r\n' '[global]' 'Top=40' 'Left=40' 'Sheets=1' 'Timer=4000' 'SwitchKey=123' 'PressAtOnce=1' 'FirstWait=1' \
+  '[Sheet]' 'DefFile0=phrases.ini' >"$phrases/scankeys.ini"
+
 # A second folder whose sheet has a mistake, for the message box.
 broken="$work/broken"
 mkdir "$broken"
@@ -80,7 +92,7 @@ printf '%s\r\n' '[def]' 'ID=family' 'label_num=2' '[labels]' 'label0=yes,1,2,4,1
 
 LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 scripts/wine-session.sh bash -c '
     set -euo pipefail
-    app=$1 broken=$2 out=$3 example=$4 sheets=$5
+    app=$1 broken=$2 out=$3 example=$4 sheets=$5 learn=$6 phrases=$7
     shot() { import -window "$1" "$out/$2.png"; echo "guide-images: $out/$2.png"; }
     press() { xdotool keydown F12; sleep 0.1; xdotool keyup F12; sleep 0.8; }
 
@@ -107,6 +119,33 @@ LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 scripts/wine-session.sh bash -c '
         sleep 1
         shot "$window" "panel-$2"
     done
+    wine taskkill /im scankeys.exe >/dev/null 2>&1 || true
+
+    # A first start: the panel asks for the switch; two presses of F12 make
+    # it the switch, and the status panel names it.
+    cd "$learn"
+    wine scankeys.exe &
+    window=$(timeout 30 xdotool search --sync --limit 1 --name "^scankeys ver")
+    sleep 3
+    shot "$window" panel-learn-switch
+    press
+    press
+    sleep 5
+    shot "$window" panel-switch-named
+    wine taskkill /im scankeys.exe >/dev/null 2>&1 || true
+
+    # A phrase said: the first row shows at the first tick (4 s); a press
+    # enters it, its first label rests a tick, the next tick comes to 吸引;
+    # two presses choose and say it.
+    cd "$phrases"
+    wine scankeys.exe &
+    window=$(timeout 30 xdotool search --sync --limit 1 --name "^scankeys ver")
+    sleep 5
+    press
+    sleep 8.5
+    press
+    press
+    shot "$window" panel-shown-phrase
     wine taskkill /im scankeys.exe >/dev/null 2>&1 || true
     wine taskkill /im notepad.exe >/dev/null 2>&1 || true
     wineserver -w || true
@@ -137,4 +176,4 @@ LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 scripts/wine-session.sh bash -c '
     cp 109-heat.png "$out/render-109-heat.png"
     cp kana-heat.png "$out/render-kana-heat.png"
     echo "guide-images: $out/render-family.png $out/render-109-heat.png $out/render-kana-heat.png"
-' guide-images "$app" "$broken" "$out" "$example" "$sheets"
+' guide-images "$app" "$broken" "$out" "$example" "$sheets" "$learn" "$phrases"
