@@ -119,7 +119,9 @@ LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 scripts/wine-session.sh bash -c '
         sleep 1
         shot "$window" "panel-$2"
     done
+    gone() { while xdotool search --name "^scankeys ver" >/dev/null 2>&1; do sleep 0.2; done; }
     wine taskkill /im scankeys.exe >/dev/null 2>&1 || true
+    gone
 
     # A first start: the panel asks for the switch; two presses of F12 make
     # it the switch, and the status panel names it.
@@ -133,6 +135,7 @@ LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 scripts/wine-session.sh bash -c '
     sleep 5
     shot "$window" panel-switch-named
     wine taskkill /im scankeys.exe >/dev/null 2>&1 || true
+    gone
 
     # A phrase said: the first row shows at the first tick (4 s); a press
     # enters it, its first label rests a tick, the next tick comes to 吸引;

@@ -19,6 +19,14 @@ UTabSheet* TForm1::ActiveSheet() const { return dynamic_cast<UTabSheet*>(PageCon
 
 void TForm1::ShowJoystickState(bool answering) {
     if (!JoystickLabel) return;
+    // The question is the indicator's longest text, and fonts draw it wider
+    // than its measure: while it is asked nothing is typed, so it takes the
+    // key-touch indicator's place too.
+    const bool asking = switches.Learning() && !(HasEventSwitch() && !switchesTaken_);
+    if (TouchLabel && ShiftLockLabel) {
+        JoystickLabel->SetBounds(0, 2, asking ? ShiftLockLabel->Left() : TouchLabel->Left(), 20);
+        TouchLabel->SetVisible(settings.TouchOn && !asking);
+    }
     // A switch that is not taken reaches the user's window: that comes first.
     if (HasEventSwitch() && !switchesTaken_) {
         const bool key = switches.WatchesAKey();

@@ -40,6 +40,7 @@ void TForm1::BuildStatusPanel() {
     AltLockLabel->SetCaption(SJIS_TEXT("Altキーロック"));
     AltLockLabel->SetVisible(false);
     firing.LockFlags = 0;
+    ShowJoystickState(switches.JoystickAnswered());  // with every indicator in place
     ShowMessage();  // a start-up sheet may use it
 }
 

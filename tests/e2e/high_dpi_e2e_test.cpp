@@ -300,9 +300,9 @@ TEST_F(HighDpiE2e, EveryLengthIsItsLayoutLengthScaledToTheScreen) {
     figures["progress_width"] = progressRect.right - progressRect.left;
     figures["progress_height"] = progressRect.bottom - progressRect.top;
 
-    // The key-touch indicator at 100, 2 (70 by 20), beside the joystick's
-    // at 0, 2 (100 by 20): their frames make one top edge of 170.
-    const Painted touch = FindPainted(*capture, OnPanel(102, 4));
+    // The key-touch indicator at 126, 2 (56 by 20), beside the switch's
+    // at 0, 2 (126 by 20): their frames make one top edge of 182.
+    const Painted touch = FindPainted(*capture, OnPanel(128, 4));
     ASSERT_TRUE(touch.found);
     figures["touch_indicator_width"] = touch.Width();
     figures["touch_indicator_height"] = touch.Height();
@@ -334,9 +334,9 @@ TEST_F(HighDpiE2e, EveryLengthIsItsLayoutLengthScaledToTheScreen) {
     EXPECT_EQ(figures["panel_width"], client.right) << "the panel spans the client area";
     EXPECT_NEAR(figures["progress_width"], Px(116, dpi), 1);
     EXPECT_NEAR(figures["progress_height"], Px(14, dpi), 1);
-    EXPECT_NEAR(figures["touch_indicator_width"], Px(70, dpi), 1);
+    EXPECT_NEAR(figures["touch_indicator_width"], Px(56, dpi), 1);
     EXPECT_NEAR(figures["touch_indicator_height"], Px(20, dpi), 1);
-    EXPECT_NEAR(figures["indicators_width"], Px(170, dpi), 1);
+    EXPECT_NEAR(figures["indicators_width"], Px(182, dpi), 1);
     EXPECT_NEAR(figures["label_width"], Px(101, dpi), 1);
     EXPECT_NEAR(figures["label_height"], Px(41, dpi), 1);
 

@@ -33,7 +33,8 @@ wait_until 10 has_line ' up 0x20$' || fail "the Space held since before the pane
 echo "0 mark" >>"$work/keys.log"
 
 inject() { wine "$inject_exe" 32 || fail "inject_key.exe failed"; }
-choose_and_fire inject 0.2 $((8 * timer_ms / 1000))
+# One tap a tick: latched taps wait their turn, so more would fire more.
+choose_and_fire inject 2.2 $((8 * timer_ms / 1000))
 wait_until $((3 * timer_ms / 1000)) has_event_after ' mark$' '^up 0x20$' || fail "the Space label did not fire"
 # The next tick, with no tap before it, only shortens the dwell.
 tick_after_firing() { events_after ' mark$' | awk 'fired && /^progress/ { ticked = 1 } /^up 0x20$/ { fired = 1 } END { exit !ticked }'; }

@@ -73,7 +73,8 @@ struct Indicator {
 const Indicator kIndicators[] = {
     // Wine's joyGetPos answers 165 without a joystick, and the samples name
     // no key or mouse switch: the panel asks for one.
-    {"joystick", &TForm1::JoystickLabel, 0, 126, L"スイッチを2回押してください", true},
+    // While it asks, the question takes the key-touch indicator's place too.
+    {"joystick", &TForm1::JoystickLabel, 0, 182, L"スイッチを2回押してください", true},
     {"key touch", &TForm1::TouchLabel, 126, 56, L"キータッチ音", false},
     {"shift lock", &TForm1::ShiftLockLabel, 182, 70, L"Shiftキーロック", false},
     {"ctrl lock", &TForm1::CtrlLockLabel, 252, 66, L"Ctrlキーロック", false},
