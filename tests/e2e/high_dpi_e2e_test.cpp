@@ -153,6 +153,29 @@ Painted FindPainted(const Capture& capture, POINT seed) {
     return painted;
 }
 
+// The frame around a point whose caption may run over its inside: its sides
+// are the columns black from its top edge to its bottom edge (which the
+// point's column gives, above and below the caption), as ink never is.
+Painted FindFramed(const Capture& capture, POINT seed, int bottomInside) {
+    Painted painted;
+    int top = seed.y;
+    while (capture.At({seed.x, top}) != kBlackPixel)
+        if (capture.At({seed.x, --top}) == CLR_INVALID) return painted;
+    const auto side = [&](int x) {
+        for (int y = top; y <= bottomInside + 1; ++y)
+            if (capture.At({x, y}) != kBlackPixel) return false;
+        return true;
+    };
+    int left = seed.x, right = seed.x;
+    while (!side(left))
+        if (capture.At({--left, top}) == CLR_INVALID) return painted;
+    while (!side(right))
+        if (capture.At({++right, top}) == CLR_INVALID) return painted;
+    painted.found = true;
+    painted.frame = RECT{left, top, right + 1, bottomInside + 2};
+    return painted;
+}
+
 // What lies inside a frame, on the label's background.
 struct Inside {
     RECT ink{0, 0, 0, 0};       // the caption's ink: right and bottom exclusive
@@ -302,7 +325,8 @@ TEST_F(HighDpiE2e, EveryLengthIsItsLayoutLengthScaledToTheScreen) {
 
     // The key-touch indicator at 126, 2 (56 by 20), beside the switch's
     // at 0, 2 (126 by 20): their frames make one top edge of 182.
-    const Painted touch = FindPainted(*capture, OnPanel(128, 4));
+    // Fonts draw its caption wider than its measure, so it may run over.
+    const Painted touch = FindFramed(*capture, OnPanel(128, 3), OnPanel(128, 20).y);
     ASSERT_TRUE(touch.found);
     figures["touch_indicator_width"] = touch.Width();
     figures["touch_indicator_height"] = touch.Height();

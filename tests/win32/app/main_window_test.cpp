@@ -3,6 +3,8 @@
 // indicators on the panel and how they paint, and that every Japanese
 // caption has real glyphs in the font it is drawn with.
 
+#include <algorithm>
+
 #include "app_test_support.h"
 #include "base/text.h"
 #include "ui/win32/gdi_canvas.h"
@@ -98,6 +100,11 @@ TEST_F(SamplesProgram, PanelPaintsTheShownIndicatorFramedAndLeavesHiddenOnesOut)
     const COLORREF panelColour = ToColorRef(form->Panel1->GetColor());
     for (const Indicator& c : kIndicators) {
         SCOPED_TRACE(c.name);
+        // A hidden indicator under a shown one (the question's place) is that one's.
+        if (!c.shown && std::any_of(std::begin(kIndicators), std::end(kIndicators), [&](const Indicator& o) {
+                return o.shown && o.left < c.left + c.width && c.left < o.left + o.width;
+            }))
+            continue;
         const ULabel& indicator = *(form.get()->*c.member);
         const int left = c.left, top = 2, right = c.left + c.width - 1, bottom = top + 19;
         ASSERT_LT(right, panel->Width());
